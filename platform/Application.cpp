@@ -1,0 +1,29 @@
+#include "platform/Application.h"
+
+#include "platform/Dialogs.h"
+#include "platform/HelpViewer.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void ProcessMessagesOrWait() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void Sleep(unsigned milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void ShowException(const std::exception& error) {
+    std::string title = QCoreApplication::applicationName().toLatin1().toStdString();
+    ShowMessageBox(BoxRequest{BoxKind::Error, title, error.what(), {BoxButton::Ok}});
+}
+
+void ShowHelpContents(const std::string& helpFile) { HelpViewer::Instance().ShowFile(helpFile); }
+
+} // namespace platform

@@ -1,0 +1,12 @@
+// Window creation as the application object does it: the program-wide instance is set
+// first, then the window's create event fires, so a create handler that reaches the window
+// through its instance (as the frame reader does during the start-up search) finds it.
+#pragma once
+
+template <class T>
+T* CreateForm(T*& instance) {
+    instance = new T();
+    if constexpr (requires(T* t) { t->FormCreate(t); })
+        instance->FormCreate(instance);
+    return instance;
+}

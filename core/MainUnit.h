@@ -26,7 +26,7 @@ extern const char* const Separator;
 class TMainForm : public QWidget, public Ui::MainFormUi {
     Q_OBJECT
 
-public:
+  public:
     explicit TMainForm(QWidget* owner = nullptr);
     ~TMainForm() override;
 
@@ -42,6 +42,8 @@ public:
 
     // Appends one line; the log keeps at most 101 shown lines (word-wrapped lines count).
     void AddMessage(AnsiString text);
+    // The lines the log shows now, wrapped parts of a text counted one by one.
+    int CountLogLines() const;
     // Waits on TimerDelay while window messages are handled; sleeps between events.
     void Delay(std::int32_t milliseconds);
 
@@ -102,12 +104,18 @@ public:
     // are dropped, so a second exchange cannot steal the bytes of the first.
     bool DeviceBusy = false;
 
-protected:
+  signals:
+    // The main window has closed; the program ends.
+    void Closed();
+
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BindEvents();
-    int CountLogLines() const;
+    // Tries COM1 to COM4 with the command until one answers; leaves that port open.
+    bool SearchPorts(std::uint8_t command, int limit, bool busReset, std::span<std::uint8_t> frame,
+                     std::string& found);
 };
 
 // The program-wide window instance; set before the window's constructor runs.

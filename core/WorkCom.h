@@ -10,7 +10,7 @@
 class QTimer;
 
 class TComPort {
-public:
+  public:
     DCB Dcb{};                   // state of the port opened last, as OpenPort applied it
     COMMTIMEOUTS CommTimeouts{}; // read time-outs of 10 ms, no write limit
 

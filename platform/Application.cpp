@@ -9,7 +9,9 @@
 
 namespace platform {
 
-void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void ProcessMessagesOrWait() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -24,6 +26,8 @@ void ShowException(const std::exception& error) {
     ShowMessageBox(BoxRequest{BoxKind::Error, title, error.what(), {BoxButton::Ok}});
 }
 
-void ShowHelpContents(const std::string& helpFile) { HelpViewer::Instance().ShowFile(helpFile); }
+void ShowHelpContents(const std::string& helpFile) {
+    HelpViewer::Instance().ShowFile(helpFile);
+}
 
 } // namespace platform

@@ -12,20 +12,28 @@ DialogResponder* responder = nullptr;
 
 QMessageBox::StandardButton ToQt(BoxButton b) {
     switch (b) {
-    case BoxButton::Yes: return QMessageBox::Yes;
-    case BoxButton::No: return QMessageBox::No;
-    case BoxButton::Ok: return QMessageBox::Ok;
-    case BoxButton::Cancel: return QMessageBox::Cancel;
+    case BoxButton::Yes:
+        return QMessageBox::Yes;
+    case BoxButton::No:
+        return QMessageBox::No;
+    case BoxButton::Ok:
+        return QMessageBox::Ok;
+    case BoxButton::Cancel:
+        return QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
 
 QMessageBox::Icon ToIcon(BoxKind kind) {
     switch (kind) {
-    case BoxKind::Error: return QMessageBox::Critical;
-    case BoxKind::Warning: return QMessageBox::Warning;
-    case BoxKind::Information: return QMessageBox::Information;
-    case BoxKind::Plain: return QMessageBox::NoIcon;
+    case BoxKind::Error:
+        return QMessageBox::Critical;
+    case BoxKind::Warning:
+        return QMessageBox::Warning;
+    case BoxKind::Information:
+        return QMessageBox::Information;
+    case BoxKind::Plain:
+        return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }
@@ -40,7 +48,7 @@ QString ToQtFilter(const std::string& filter) {
 }
 
 class QtResponder : public DialogResponder {
-public:
+  public:
     BoxButton MessageBox(const BoxRequest& request) override {
         QMessageBox box(ToIcon(request.kind), QString::fromLatin1(request.title.c_str()),
                         QString::fromLatin1(request.text.c_str()), QMessageBox::NoButton,
@@ -71,19 +79,27 @@ DialogResponder& Current() {
 
 std::string TitleFor(BoxKind kind) {
     switch (kind) {
-    case BoxKind::Error: return "Error";
-    case BoxKind::Warning: return "Warning";
-    case BoxKind::Information: return "Information";
-    case BoxKind::Plain: return "";
+    case BoxKind::Error:
+        return "Error";
+    case BoxKind::Warning:
+        return "Warning";
+    case BoxKind::Information:
+        return "Information";
+    case BoxKind::Plain:
+        return "";
     }
     return "";
 }
 
 } // namespace
 
-void SetDialogResponder(DialogResponder* r) { responder = r; }
+void SetDialogResponder(DialogResponder* r) {
+    responder = r;
+}
 
-BoxButton ShowMessageBox(const BoxRequest& request) { return Current().MessageBox(request); }
+BoxButton ShowMessageBox(const BoxRequest& request) {
+    return Current().MessageBox(request);
+}
 
 std::optional<std::string> ShowOpenDialog(const std::string& title, const std::string& filter) {
     return Current().OpenFile(title, filter);

@@ -19,7 +19,7 @@ struct BoxRequest {
 };
 
 class DialogResponder {
-public:
+  public:
     virtual ~DialogResponder() = default;
     virtual BoxButton MessageBox(const BoxRequest& request) = 0;
     // The chosen file name, or nothing when the dialog was cancelled.

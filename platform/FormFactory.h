@@ -3,10 +3,11 @@
 // through its instance (as the frame reader does during the start-up search) finds it.
 #pragma once
 
-template <class T>
-T* CreateForm(T*& instance) {
-    instance = new T();
-    if constexpr (requires(T* t) { t->FormCreate(t); })
+#include <utility>
+
+template <class T, class... Args> T* CreateForm(T*& instance, Args&&... args) {
+    instance = new T(std::forward<Args>(args)...);
+    if constexpr (requires(T * t) { t->FormCreate(t); })
         instance->FormCreate(instance);
     return instance;
 }

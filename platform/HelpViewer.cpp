@@ -15,18 +15,20 @@ HelpViewer& HelpViewer::Instance() {
 }
 
 void HelpViewer::ShowFile(const std::string& fileName) {
-    QString path =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(fileName.c_str()));
+    QString path = QDir(QCoreApplication::applicationDirPath())
+                       .filePath(QString::fromLatin1(fileName.c_str()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessageBox(BoxRequest{BoxKind::Error, "Help",
+        ShowMessageBox(BoxRequest{BoxKind::Error,
+                                  "Help",
                                   "Cannot open the help file " + fileName + ".",
                                   {BoxButton::Ok}});
         return;
     }
     if (!window_) {
         window_ = new QPlainTextEdit;
-        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [this] { window_ = nullptr; });
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed,
+                         [this] { window_ = nullptr; });
         window_->setReadOnly(true);
         window_->resize(520, 420);
     }

@@ -8,7 +8,7 @@ class QPlainTextEdit;
 namespace platform {
 
 class HelpViewer {
-public:
+  public:
     static HelpViewer& Instance();
     // Looks the file up beside the program; a missing file is reported in a box.
     void ShowFile(const std::string& fileName);
@@ -16,7 +16,7 @@ public:
     // The viewer window, null until a help file was shown; for tests.
     QPlainTextEdit* Window() const { return window_; }
 
-private:
+  private:
     // Lives until the program ends; a widget must not outlive the application object.
     QPlainTextEdit* window_ = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,12 +48,12 @@ struct Reply {
 
 struct Received {
     Bytes frame;
-    Clock::time_point at; // when its last byte arrived
+    Clock::time_point at;         // when its last byte arrived
     Clock::time_point answeredAt; // when the last byte of the answer was written (or `at`)
 };
 
 class Emulator {
-public:
+  public:
     Emulator();
     ~Emulator();
     Emulator(const Emulator&) = delete;
@@ -85,7 +86,11 @@ public:
     // The baud rate that the console has set on the line (0 before it did).
     int LineBaud() const;
 
-private:
+    // Called on the service thread with every complete request frame, after it is recorded
+    // and before it is answered; the hook may call the setters.
+    void OnRequest(std::function<void(const Bytes&)> hook);
+
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

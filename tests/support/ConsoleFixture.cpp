@@ -9,14 +9,15 @@
 void MapPorts(const std::vector<std::string>& paths) {
     for (int i = 0; i < 4; ++i) {
         std::string var = "VALIX_COM" + std::to_string(i + 1);
-        std::string path = i < static_cast<int>(paths.size()) && !paths[i].empty()
-                               ? paths[i]
-                               : MissingDevice();
+        std::string path =
+            i < static_cast<int>(paths.size()) && !paths[i].empty() ? paths[i] : MissingDevice();
         ::setenv(var.c_str(), path.c_str(), 1);
     }
 }
 
-std::string MissingDevice() { return "/nonexistent/valix-no-such-port"; }
+std::string MissingDevice() {
+    return "/nonexistent/valix-no-such-port";
+}
 
 void ConsoleFixture::TearDown() {
     delete form;
@@ -33,7 +34,9 @@ void ConsoleFixture::StartConsole() {
     dialogs.boxes.clear();
 }
 
-void ConsoleFixture::CreateConsole() { form = CreateForm(MainForm); }
+void ConsoleFixture::CreateConsole() {
+    form = CreateForm(MainForm);
+}
 
 std::vector<std::string> ConsoleFixture::Log() const {
     std::vector<std::string> lines;
@@ -46,7 +49,9 @@ std::vector<std::string> ConsoleFixture::Log() const {
     return lines;
 }
 
-void ConsoleFixture::ClearLog() { form->MemoMessage->clear(); }
+void ConsoleFixture::ClearLog() {
+    form->MemoMessage->clear();
+}
 
 std::vector<emu::Bytes> ConsoleFixture::Sent() const {
     std::vector<emu::Bytes> out;

@@ -17,7 +17,7 @@ void MapPorts(const std::vector<std::string>& paths);
 std::string MissingDevice();
 
 class ConsoleFixture : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override;
 
     // COM1 is the emulator, COM2 to COM4 are missing; creates the window as the program does

@@ -11,7 +11,7 @@
 #include <vector>
 
 class ScriptedDialogs : public platform::DialogResponder {
-public:
+  public:
     ScriptedDialogs() { platform::SetDialogResponder(this); }
     ~ScriptedDialogs() override { platform::SetDialogResponder(nullptr); }
 

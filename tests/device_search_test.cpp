@@ -1,0 +1,173 @@
+// The bus search and the soft reset over real pseudo-terminals.
+#include "tests/support/ConsoleFixture.h"
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTimer>
+
+using emu::Bytes;
+using emu::Reply;
+
+namespace {
+
+const std::string Sep = Separator;
+const Bytes PollFrame{0x02, 0x03, 0x06, 0x33, 0xDA, 0x81};
+const Bytes ResetFrame{0x02, 0x03, 0x06, 0x30, 0x41, 0xB3};
+
+class DeviceSearchTest : public ConsoleFixture {
+  protected:
+    // Records every position the progress bar takes.
+    void TrackProgress() {
+        QObject::connect(form->ProgBarMain, &QProgressBar::valueChanged,
+                         [this](int v) { progress.push_back(v); });
+    }
+    void DropPort() {
+        CloseHandle(form->PortHandle);
+        form->PortHandle = nullptr;
+    }
+    std::vector<int> progress;
+};
+
+TEST_F(DeviceSearchTest, StartUpFindsTheValidatorOnCom3) {
+    emu::Emulator silent;
+    silent.SetSilent(true);
+    MapPorts({"", silent.Path(), emulator.Path()});
+    QElapsedTimer clock;
+    clock.start();
+    CreateConsole();
+    qint64 elapsed = clock.elapsed();
+
+    ASSERT_NE(form->PortHandle, nullptr);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(Log(), (std::vector<std::string>{Sep, "Time-out!", Sep, Sep,
+                                               "BV has been found at COM3!", Sep, "* Idling"}));
+    // COM2 got the pulse and its poll; COM3 the search's poll and the single poll.
+    ASSERT_EQ(silent.Frames().size(), 1u);
+    EXPECT_EQ(silent.Frames()[0].frame, PollFrame);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{PollFrame, PollFrame}));
+    // COM1 300 ms, COM2 and COM3 2,050 ms of waits each, plus replies.
+    EXPECT_GE(elapsed, 4300);
+    EXPECT_EQ(form->ProgBarMain->value(), 0);
+    EXPECT_EQ(form->ProgBarMain->maximum(), 8);
+    EXPECT_TRUE(form->BtnResetHard->isEnabled());
+    EXPECT_EQ(form->LastState, 0) << "the silent port's failure cleared it";
+}
+
+TEST_F(DeviceSearchTest, ProgressShowsEachPortTriedAndReturnsToZero) {
+    StartConsole();
+    TrackProgress();
+    emulator.SetSilent(true);
+    form->BtnResetHard->click();
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(form->PortHandle, nullptr);
+
+    progress.clear();
+    form->BtnResetSoft->click();
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(form->ProgBarMain->maximum(), 4);
+}
+
+TEST_F(DeviceSearchTest, NoValidatorShowsOneBoxAtStartUp) {
+    MapPorts({});
+    dialogs.onBox = [this](const platform::BoxRequest&) {
+        EXPECT_TRUE(MainForm != nullptr && !MainForm->isVisible());
+    };
+    CreateConsole();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "BV wasn't found!");
+    EXPECT_EQ(dialogs.boxes[0].title, "Error");
+    EXPECT_EQ(dialogs.boxes[0].kind, platform::BoxKind::Error);
+    EXPECT_EQ(dialogs.boxes[0].buttons, std::vector<platform::BoxButton>{platform::BoxButton::Yes});
+    EXPECT_EQ(form->PortHandle, nullptr);
+    EXPECT_TRUE(Log().empty()) << "ports that do not open log nothing";
+}
+
+TEST_F(DeviceSearchTest, BusResetClosesTheOpenPortAndSearchesFromCom1) {
+    StartConsole();
+    form->BtnResetHard->click();
+    ASSERT_NE(form->PortHandle, nullptr) << "the port must be closed before it is opened again";
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{Sep, Sep, "BV has been found at COM1!", Sep, "* Idling"}));
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{PollFrame, PollFrame}));
+}
+
+TEST_F(DeviceSearchTest, ResetWithPortOpenLogsSeparatorOnly) {
+    StartConsole();
+    form->BtnResetSoft->click();
+    EXPECT_EQ(Sent(), std::vector<Bytes>{ResetFrame});
+    // The ACK reply's byte 0x00 equals LastState 0, so SendCommand adds nothing itself.
+    EXPECT_EQ(Log(), std::vector<std::string>{Sep});
+
+    ClearLog();
+    emulator.QueueReply(cmdReset, Reply::None());
+    HANDLE before = form->PortHandle;
+    form->BtnResetSoft->click();
+    EXPECT_EQ(Log(), (std::vector<std::string>{Sep, "Time-out!"}));
+    EXPECT_EQ(form->PortHandle, before) << "a failed reset keeps the port";
+    EXPECT_TRUE(form->BtnResetSoft->isEnabled());
+}
+
+TEST_F(DeviceSearchTest, ResetWithoutPortSearchesWithTheResetCommand) {
+    StartConsole();
+    DropPort();
+    QElapsedTimer clock;
+    clock.start();
+    form->BtnResetSoft->click();
+    EXPECT_LT(clock.elapsed(), 1500) << "no RTS pulse and no 2-second wait";
+    ASSERT_NE(form->PortHandle, nullptr);
+    EXPECT_EQ(Sent(), std::vector<Bytes>{ResetFrame}) << "no single poll afterwards";
+    EXPECT_EQ(Log(), (std::vector<std::string>{Sep, "BV has been found at COM1!",
+                                               "The Reset-soft is executed successfully!"}));
+}
+
+TEST_F(DeviceSearchTest, InvalidCommandReplyToResetCountsAsNoAnswer) {
+    StartConsole();
+    DropPort();
+    emulator.QueueReply(cmdReset, Reply::InvalidCommand());
+    form->BtnResetSoft->click();
+    EXPECT_EQ(form->PortHandle, nullptr);
+    EXPECT_EQ(Log(), (std::vector<std::string>{Sep, "Invalid command!"}));
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"BV wasn't found!"});
+}
+
+TEST_F(DeviceSearchTest, LoopbackPassesTheBusSearchButNotTheSoftReset) {
+    StartConsole();
+    emulator.SetEcho(true);
+    form->BtnResetHard->click();
+    EXPECT_NE(form->PortHandle, nullptr) << "the echoed poll is a well-formed reply";
+
+    DropPort();
+    dialogs.boxes.clear();
+    form->BtnResetSoft->click();
+    EXPECT_EQ(form->PortHandle, nullptr) << "the echoed reset is the invalid-command reply";
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"BV wasn't found!"});
+}
+
+TEST_F(DeviceSearchTest, SearchesUseTheChosenBaudRate) {
+    StartConsole();
+    EXPECT_EQ(emulator.LineBaud(), 9600) << "start-up always searches at 9600";
+    form->CmbBoxRate->setCurrentIndex(1);
+    form->BtnResetHard->click();
+    ASSERT_NE(form->PortHandle, nullptr);
+    EXPECT_EQ(emulator.LineBaud(), 19200);
+    DropPort();
+    form->CmbBoxRate->setCurrentIndex(0);
+    form->CmbBoxRate->setCurrentIndex(1);
+    form->BtnResetSoft->click();
+    EXPECT_EQ(emulator.LineBaud(), 19200);
+}
+
+TEST_F(DeviceSearchTest, ClickDuringAnExchangeIsDropped) {
+    StartConsole();
+    emulator.QueueReply(cmdReset, Reply::Frame({0x00}, emu::milliseconds(250)));
+    QTimer::singleShot(50, form, [this] { form->BtnPoll->click(); });
+    form->BtnResetSoft->click();
+    EXPECT_EQ(Sent(), std::vector<Bytes>{ResetFrame}) << "the poll click must send nothing";
+    EXPECT_EQ(Log(), std::vector<std::string>{Sep});
+    EXPECT_FALSE(form->DeviceBusy);
+    // Once the exchange is over the button works again.
+    form->BtnPoll->click();
+    EXPECT_EQ(Sent().size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// The main window's life cycle and its log, under the offscreen platform.
+#include "core/About.h"
+#include "platform/FormFactory.h"
+#include "tests/support/ConsoleFixture.h"
+
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace {
+
+const std::string Sep = Separator;
+
+class MainWindowTest : public ConsoleFixture {
+  protected:
+    void SetUp() override { StartConsole(); }
+};
+
+TEST_F(MainWindowTest, CreateHandlerSetsTheDefaults) {
+    EXPECT_EQ(form->CmbBoxPoll->currentText().toStdString(), "Return");
+    EXPECT_EQ(form->CmbBoxRate->currentText().toStdString(), "9600");
+    EXPECT_EQ(form->CmbBoxLenghtBarCode->currentText().toStdString(), "18 numbers");
+    EXPECT_FALSE(form->StopRequest);
+    EXPECT_EQ(form->LastState, 0);
+    for (const auto& text : form->BillTable)
+        EXPECT_TRUE(text.empty());
+    EXPECT_EQ(form->HexImage.size(), 131072u);
+    EXPECT_FALSE(form->TimerDelay->isActive());
+    EXPECT_FALSE(form->TimerComPort->isActive());
+}
+
+TEST_F(MainWindowTest, LogKeepsAtMost101Lines) {
+    for (int i = 0; i < 100; ++i)
+        form->AddMessage("line " + std::to_string(i));
+    EXPECT_EQ(form->CountLogLines(), 100);
+    form->AddMessage("line 100");
+    EXPECT_EQ(form->CountLogLines(), 101);
+    EXPECT_EQ(Log().front(), "line 0");
+    form->AddMessage("line 101");
+    EXPECT_EQ(form->CountLogLines(), 101);
+    EXPECT_EQ(Log().front(), "line 1");
+    EXPECT_EQ(Log().back(), "line 101");
+}
+
+TEST_F(MainWindowTest, WrappedTextCountsEachShownLineAndLosesOnlyItsFirst) {
+    std::string wide;
+    for (int i = 0; i < 30; ++i)
+        wide += "word" + std::to_string(i) + " ";
+    form->AddMessage(wide);
+    int wrapped = form->CountLogLines();
+    ASSERT_GE(wrapped, 2) << "the text should wrap in the log's width";
+    for (int i = wrapped; i < 101; ++i)
+        form->AddMessage("x");
+    ASSERT_EQ(form->CountLogLines(), 101);
+    form->AddMessage("last");
+    EXPECT_EQ(form->CountLogLines(), 101);
+    auto log = Log();
+    // The oldest text lost its first shown line only; its rest is still there.
+    EXPECT_EQ(log.size(), 102u - wrapped + 1);
+    EXPECT_NE(log.front().find("word29"), std::string::npos);
+    EXPECT_EQ(log.front().find("word0 "), std::string::npos);
+}
+
+TEST_F(MainWindowTest, SeparatorFitsOneShownLine) {
+    form->AddMessage(Separator);
+    EXPECT_EQ(form->CountLogLines(), 1);
+}
+
+TEST_F(MainWindowTest, LogCutsAtZeroAndShowsLatin1) {
+    form->AddMessage(std::string("ab\0cd", 5));
+    form->AddMessage("\xE9\xFC");
+    auto log = Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "ab");
+    EXPECT_EQ(form->MemoMessage->document()->lastBlock().text(), QString::fromUtf8("éü"));
+}
+
+TEST_F(MainWindowTest, CloseQuestionCancelKeepsEverything) {
+    form->show();
+    dialogs.answers.push_back(platform::BoxButton::Cancel);
+    form->BtnExit->click();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    const auto& box = dialogs.boxes[0];
+    EXPECT_EQ(box.text, "Close the programm?");
+    EXPECT_EQ(box.kind, platform::BoxKind::Warning);
+    EXPECT_EQ(box.buttons, (std::vector<platform::BoxButton>{platform::BoxButton::Ok,
+                                                             platform::BoxButton::Cancel}));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->StopRequest);
+    EXPECT_NE(form->PortHandle, nullptr);
+}
+
+TEST_F(MainWindowTest, CloseQuestionOkClosesAndDestroyClosesThePort) {
+    form->show();
+    bool closed = false;
+    QObject::connect(form, &TMainForm::Closed, [&] { closed = true; });
+    dialogs.answers.push_back(platform::BoxButton::Ok);
+    form->close();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(form->StopRequest);
+    EXPECT_FALSE(form->isVisible());
+    form->FormDestroy(form);
+    EXPECT_EQ(form->PortHandle, nullptr);
+    // The port is free again for another program.
+    TComPort probe;
+    HANDLE again = probe.OpenPort('1', 9600);
+    EXPECT_NE(again, nullptr);
+    CloseHandle(again);
+}
+
+TEST_F(MainWindowTest, DelayWaitsAndKeepsTheWindowWorking) {
+    QTimer::singleShot(50, form, [this] { form->AddMessage("during the wait"); });
+    QElapsedTimer clock;
+    clock.start();
+    form->Delay(400);
+    qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 390);
+    EXPECT_LT(elapsed, 3000);
+    EXPECT_EQ(Log(), std::vector<std::string>{"during the wait"});
+    EXPECT_FALSE(form->TimerDelay->isActive());
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheSameContentEachTime) {
+    TDlgAbout* about = nullptr;
+    CreateForm(about);
+    DlgAbout = about;
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(20, about, [about] { about->close(); });
+        form->SpBtnAbout->click();
+        EXPECT_EQ(about->Label1->text().toStdString(), "VALIX Controller");
+        EXPECT_EQ(about->Label2->text().toStdString(), "Version 2.19");
+        EXPECT_FALSE(about->isVisible());
+    }
+    DlgAbout = nullptr;
+    delete about;
+}
+
+TEST_F(MainWindowTest, HelpButtonShowsTheHelpFileOrSaysItIsMissing) {
+    form->SpBtnHelp->click();
+    // The help file is installed beside the test programs.
+    EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
+}
+
+} // namespace

@@ -1,7 +1,47 @@
-// Stub: single poll and status lines.
+// The single poll and the status lines of a poll reply.
+#include "commands/BillTableDecoding.h"
+#include "commands/StatusTables.h"
 #include "core/MainUnit.h"
+#include "core/ReplyFrame.h"
 
-void TMainForm::BtnPollClick(QObject*) {}
-void TMainForm::ShowStatus(std::uint8_t, std::uint8_t) {}
-void TMainForm::ShowRejectReason(std::uint8_t) {}
-void TMainForm::ShowFailure(std::uint8_t) {}
+#include <array>
+
+void TMainForm::BtnPollClick(QObject*) {
+    // Room for the 7-byte reply and then some.
+    std::array<std::uint8_t, 16> frame{};
+    if (SendCommand(cmdPoll, frame, 30) != 0)
+        return;
+    // A 6-byte reply has no second byte: frame byte 4 is its CRC and must not pass as data.
+    ClearBeyondReply(frame, frame::ReplyDataPos + 2);
+    ShowStatus(frame[frame::ReplyDataPos], frame[frame::ReplyDataPos + 1]);
+}
+
+void TMainForm::ShowStatus(std::uint8_t status, std::uint8_t second) {
+    const StatusEntry* entry = FindStatus(status);
+    if (entry == nullptr)
+        return;
+    switch (entry->kind) {
+    case StatusKind::Rejecting:
+        ShowRejectReason(second);
+        return;
+    case StatusKind::Failure:
+        ShowFailure(second);
+        return;
+    case StatusKind::Text:
+        AddMessage(std::string(entry->text));
+        return;
+    case StatusKind::Bill:
+        AddMessage(BillStatusLine(entry->text, second, BillTable));
+        return;
+    }
+}
+
+void TMainForm::ShowRejectReason(std::uint8_t code) {
+    if (auto line = RejectReasonLine(code))
+        AddMessage(*line);
+}
+
+void TMainForm::ShowFailure(std::uint8_t code) {
+    if (auto line = FailureLine(code))
+        AddMessage(*line);
+}

@@ -1,0 +1,25 @@
+#include "core/ReplyFrame.h"
+
+#include "core/Frame.h"
+
+#include <algorithm>
+
+std::size_t ReplyTotalLength(std::span<const std::uint8_t> frame) {
+    if (frame.size() <= frame::LengthPos)
+        return 0;
+    if (frame[frame::LengthPos] != 0)
+        return frame[frame::LengthPos];
+    if (frame.size() < 5)
+        return 0;
+    return (std::size_t{frame[3]} << 8) | frame[4];
+}
+
+void ClearBeyondReply(std::span<std::uint8_t> frame, std::size_t readEnd) {
+    readEnd = std::min(readEnd, frame.size());
+    const std::size_t total = ReplyTotalLength(frame);
+    // The reply's data ends where its two CRC bytes begin.
+    std::size_t dataEnd = total >= 2 ? total - 2 : 0;
+    dataEnd = std::max<std::size_t>(dataEnd, frame::ReplyDataPos);
+    if (dataEnd < readEnd)
+        std::fill(frame.begin() + dataEnd, frame.begin() + readEnd, std::uint8_t{0});
+}

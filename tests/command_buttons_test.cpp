@@ -357,8 +357,11 @@ TEST_F(CommandButtons, GoodReplyGivesTheHandlersLines) {
         Reset();
         if (!c.reply.empty())
             emulator.QueueReply(c.command, emu::Reply::Raw(c.reply));
+        // With the reply's first byte equal to LastState SendCommand adds no line, so the
+        // whole log is the handler's own.
+        form->LastState = c.reply.empty() ? 0x00 : c.reply[3];
         Press(c.handler);
-        EXPECT_EQ(Tail(c.lines.size()), c.lines);
+        EXPECT_EQ(Log(), c.lines);
         EXPECT_TRUE(dialogs.boxes.empty());
     }
 }
@@ -369,7 +372,8 @@ TEST_F(CommandButtons, PlainReplyLineFollowsDirectlyWithNoSeparator) {
          {&TMainForm::BtnStackClick, &TMainForm::BtnReturnClick, &TMainForm::BtnHoldClick}) {
         Reset();
         Press(h);
-        EXPECT_EQ(Log().size(), 1u);
+        ASSERT_EQ(Log().size(), 1u);
+        EXPECT_NE(Log()[0], Separator);
     }
 }
 

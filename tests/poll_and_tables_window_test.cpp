@@ -206,3 +206,19 @@ TEST_F(PollAndTablesTest, ShortIdentificationReplyReadsZerosBehindItsData) {
 }
 
 } // namespace
+
+TEST_F(PollAndTablesTest, FailedIdentificationOrBillTableWritesNoLineOfItsOwn) {
+    const std::pair<const char*, emu::Reply> failures[] = {
+        {"time-out", emu::Reply::None()},
+        {"invalid command", emu::Reply::InvalidCommand()},
+    };
+    for (const auto& [name, reply] : failures) {
+        SCOPED_TRACE(name);
+        const std::string text = reply.chunks.empty() ? "Time-out!" : "Invalid command!";
+        ClearLog();
+        emulator.QueueReply(cmdIdentification, reply);
+        form->BtnIdentificationClick(form);
+        EXPECT_EQ(Log(), (Lines{Sep, text}));
+        EXPECT_EQ(GetBillTable(reply), (Lines{Sep, text}));
+    }
+}

@@ -76,7 +76,8 @@ using Clock = std::chrono::steady_clock;
 // Waits until the descriptor has a byte or the time is up; false on time-out or error.
 bool WaitReadable(int fd, Clock::time_point until, bool* failed) {
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        // Rounded up: a poll of 0 ms for the last fraction would spin.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() < 0)
             return false;
         pollfd p{fd, POLLIN, 0};
@@ -261,8 +262,11 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*) {
     if (read != nullptr)
         *read = 0;
     Port* port = AsPort(handle);
-    if (port == nullptr || buffer == nullptr)
+    if (port == nullptr || buffer == nullptr) {
+        // Even a read that cannot start takes a read slot, so no caller can spin on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return 0;
+    }
     const COMMTIMEOUTS& to = port->timeouts;
     auto start = Clock::now();
     auto total = start + std::chrono::milliseconds(to.ReadTotalTimeoutMultiplier * count +

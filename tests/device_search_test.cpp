@@ -18,14 +18,17 @@ class DeviceSearchTest : public ConsoleFixture {
   protected:
     // Records every position the progress bar takes.
     void TrackProgress() {
-        QObject::connect(form->ProgBarMain, &QProgressBar::valueChanged,
-                         [this](int v) { progress.push_back(v); });
+        QObject::connect(form->ProgBarMain, &QProgressBar::valueChanged, [this](int v) {
+            progress.push_back(v);
+            ranges.push_back(form->ProgBarMain->maximum());
+        });
     }
     void DropPort() {
         CloseHandle(form->PortHandle);
         form->PortHandle = nullptr;
     }
     std::vector<int> progress;
+    std::vector<int> ranges;
 };
 
 TEST_F(DeviceSearchTest, StartUpFindsTheValidatorOnCom3) {
@@ -59,12 +62,14 @@ TEST_F(DeviceSearchTest, ProgressShowsEachPortTriedAndReturnsToZero) {
     emulator.SetSilent(true);
     form->BtnResetHard->click();
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(ranges, (std::vector<int>{8, 8, 8, 8, 8})) << "the bus search fills half the bar";
     EXPECT_EQ(form->PortHandle, nullptr);
 
     progress.clear();
+    ranges.clear();
     form->BtnResetSoft->click();
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 0}));
-    EXPECT_EQ(form->ProgBarMain->maximum(), 4);
+    EXPECT_EQ(ranges, (std::vector<int>{4, 4, 4, 4, 4}));
 }
 
 TEST_F(DeviceSearchTest, NoValidatorShowsOneBoxAtStartUp) {
@@ -153,6 +158,16 @@ TEST_F(DeviceSearchTest, SearchesUseTheChosenBaudRate) {
     DropPort();
     form->CmbBoxRate->setCurrentIndex(0);
     form->CmbBoxRate->setCurrentIndex(1);
+    form->BtnResetSoft->click();
+    EXPECT_EQ(emulator.LineBaud(), 19200);
+
+    // An edit text that names no item is no item 0.
+    DropPort();
+    form->CmbBoxRate->setCurrentIndex(0);
+    form->BtnResetSoft->click();
+    ASSERT_EQ(emulator.LineBaud(), 9600);
+    DropPort();
+    form->CmbBoxRate->setEditText("96");
     form->BtnResetSoft->click();
     EXPECT_EQ(emulator.LineBaud(), 19200);
 }

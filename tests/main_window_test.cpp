@@ -1,11 +1,14 @@
 // The main window's life cycle and its log, under the offscreen platform.
 #include "core/About.h"
 #include "platform/FormFactory.h"
+#include "platform/HelpViewer.h"
 #include "tests/support/ConsoleFixture.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTimer>
+#include <stdexcept>
 
 namespace {
 
@@ -135,10 +138,41 @@ TEST_F(MainWindowTest, AboutBoxShowsTheSameContentEachTime) {
     delete about;
 }
 
-TEST_F(MainWindowTest, HelpButtonShowsTheHelpFileOrSaysItIsMissing) {
+TEST_F(MainWindowTest, HelpButtonShowsTheHelpFile) {
     form->SpBtnHelp->click();
     // The help file is installed beside the test programs.
     EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
+    QPlainTextEdit* viewer = platform::HelpViewer::Instance().Window();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->isReadOnly());
+    EXPECT_TRUE(viewer->toPlainText().contains("Bus Reset"));
+    viewer->hide();
+
+    platform::HelpViewer::Instance().ShowFile("NO-SUCH-FILE.HLP");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_NE(dialogs.boxes[0].text.find("NO-SUCH-FILE.HLP"), std::string::npos);
+    EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST_F(MainWindowTest, ExceptionInAHandlerIsShownAndTheWindowGoesOn) {
+    CloseHandle(form->PortHandle);
+    form->PortHandle = nullptr;
+    bool thrown = false;
+    // The box that the poll shows for a closed port throws, as a failing platform call would.
+    dialogs.onBox = [&](const platform::BoxRequest&) {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("platform failure");
+        }
+    };
+    form->BtnPoll->click();
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[1].text, "platform failure");
+    EXPECT_FALSE(form->DeviceBusy);
+    dialogs.onBox = nullptr;
+    form->BtnPoll->click();
+    EXPECT_EQ(dialogs.boxes.size(), 3u) << "the button works again";
 }
 
 } // namespace

@@ -152,6 +152,18 @@ void BenchDelay() {
     PrintLimit("  console thread CPU, % of one core", f.threadPercent, "%", CpuTargetPercent);
 }
 
+// A silent line: the reply wait runs to its limit reading nothing.
+void BenchSilentWait(emu::Emulator& emulator) {
+    std::array<std::uint8_t, 16> buffer{};
+    emulator.SetSilent(true);
+    CpuFigure f = MeasureCpu(
+        [&] { MainForm->ComPort->ReadFrame(buffer, 200, MainForm->PortHandle, cmdPoll); });
+    emulator.SetSilent(false);
+    std::printf("Reply wait on a silent line, limit 2 s: %.0f ms wall, whole process %.2f %%\n",
+                f.wallMs, f.processPercent);
+    PrintLimit("  console thread CPU, % of one core", f.threadPercent, "%", CpuTargetPercent);
+}
+
 void BenchPollingLoop() {
     std::array<std::uint8_t, 256> buffer{};
     int polls = 0;
@@ -197,6 +209,7 @@ int main(int argc, char** argv) {
 
     BenchExchange(emulator);
     BenchDelay();
+    BenchSilentWait(emulator);
     BenchPollingLoop();
 
     delete MainForm;

@@ -84,7 +84,7 @@ bool WaitReadable(int fd, Clock::time_point until, bool* failed) {
         int r = ::poll(&p, 1, static_cast<int>(left.count()));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0 || (p.revents & (POLLERR | POLLNVAL | POLLHUP)) && !(p.revents & POLLIN)) {
+        if (r < 0 || ((p.revents & (POLLERR | POLLNVAL | POLLHUP)) && !(p.revents & POLLIN))) {
             *failed = true;
             return false;
         }

@@ -1,0 +1,416 @@
+// The port class against the emulator on a pseudo-terminal: opening, writing, and the reply
+// reader's completion, checks, limits and buffer bounds.
+#include "core/MainUnit.h"
+#include "tests/emulator/Emulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using emu::Bytes;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr std::uint8_t Guard = 0xA5;
+
+// The bytes followed by their CRC, low byte first.
+Bytes WithCrc(Bytes bytes) {
+    std::uint16_t crc = emu::Crc16(bytes);
+    bytes.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(crc >> 8));
+    return bytes;
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+}
+
+std::chrono::nanoseconds ThreadCpuTime() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// Writes chunks on the line from a thread of its own, each after its pause, while the test
+// thread reads; stops early when destroyed.
+class Sender {
+  public:
+    Sender(emu::Emulator& emulator, std::vector<emu::Chunk> chunks)
+        : thread_([this, &emulator, chunks = std::move(chunks)](std::stop_token stop) {
+              for (const auto& chunk : chunks) {
+                  std::this_thread::sleep_for(chunk.delayBefore);
+                  if (stop.stop_requested())
+                      return;
+                  emulator.Send(chunk.bytes);
+              }
+              done_ = true;
+          }) {}
+    bool Done() const { return done_; }
+
+  private:
+    std::atomic<bool> done_{false};
+    std::jthread thread_;
+};
+
+class ReadFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("VALIX_COM1", emulator.Path().c_str(), 1);
+        timer.setTimerType(Qt::PreciseTimer);
+        // As the window's handler does: the timer switches itself off when it runs out.
+        QObject::connect(&timer, &QTimer::timeout, &timer, &QTimer::stop);
+        port.ReplyTimer = &timer;
+        handle = port.OpenPort('1', 9600);
+        ASSERT_NE(handle, nullptr);
+    }
+    void TearDown() override {
+        if (handle != nullptr)
+            CloseHandle(handle);
+    }
+
+    int Read(std::span<std::uint8_t> buffer, int limit, std::uint8_t command) {
+        int result = port.ReadFrame(buffer, limit, handle, command);
+        EXPECT_FALSE(timer.isActive()) << "the reply timer must be off after every read";
+        return result;
+    }
+
+    emu::Emulator emulator;
+    QTimer timer;
+    TComPort port;
+    HANDLE handle = nullptr;
+};
+
+struct ReplyCase {
+    const char* name;
+    Bytes wire;
+    std::uint8_t command;
+    int result;
+};
+
+TEST_F(ReadFrameTest, CompleteRepliesAreJudgedCrcFirst) {
+    const Bytes invalid{0x02, 0x03, 0x06, 0x30, 0x41, 0xB3};
+    auto flip = [](Bytes b, std::size_t fromEnd) {
+        b[b.size() - fromEnd] ^= 0x01;
+        return b;
+    };
+    const Bytes stat9 = WithCrc({0x02, 0x03, 0x09, 0x00, 0x31, 0x00, 0x00});
+    const Bytes stat10 = WithCrc({0x02, 0x03, 0x0A, 0x00, 0x31, 0x00, 0x00, 0x00});
+    const ReplyCase cases[] = {
+        {"length 5 has no data", WithCrc({0x02, 0x03, 0x05}), cmdPoll, 5},
+        {"poll reply", {0x02, 0x03, 0x06, 0x14, 0x67, 0xD4}, cmdPoll, 6},
+        {"invalid command", invalid, cmdPoll, rfInvalidCommand},
+        {"invalid command rule is off for 0x60", invalid, cmdReadStatistic, 6},
+        {"0x30 in a 7-byte reply", WithCrc({0x02, 0x03, 0x07, 0x30, 0x00}), cmdPoll, 7},
+        {"crc low byte wrong", flip({0x02, 0x03, 0x06, 0x14, 0x67, 0xD4}, 2), cmdPoll, rfCrcError},
+        {"crc high byte wrong", flip({0x02, 0x03, 0x06, 0x14, 0x67, 0xD4}, 1), cmdPoll, rfCrcError},
+        {"crc before invalid command", flip(invalid, 1), cmdPoll, rfCrcError},
+        {"9 bytes, 0x31 in byte 4", stat9, cmdReadStatistic, rfBadStatistics},
+        {"crc before bad statistics", flip(stat9, 2), cmdReadStatistic, rfCrcError},
+        {"10 bytes, 0x31 in byte 4", stat10, cmdReadStatistic, 10},
+        {"9 bytes, 0x31 in byte 3", WithCrc({0x02, 0x03, 0x09, 0x31, 0x00, 0x00, 0x00}),
+         cmdReadStatistic, 9},
+        {"bad statistics rule is only for 0x60", stat9, cmdPoll, 9},
+        {"sync and address are not tested", WithCrc({0x55, 0x66, 0x06, 0x14}), cmdPoll, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::uint8_t, 64> buffer{};
+        emulator.Send(c.wire);
+        EXPECT_EQ(Read(buffer, 30, c.command), c.result);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.wire.size()), c.wire);
+    }
+}
+
+TEST_F(ReadFrameTest, InvalidCommandReplyFailsForEveryCodeButStatistics) {
+    const Bytes invalid{0x02, 0x03, 0x06, 0x30, 0x41, 0xB3};
+    for (int code = 0; code < 256; ++code) {
+        std::array<std::uint8_t, 16> buffer{};
+        emulator.Send(invalid);
+        int expected = code == cmdReadStatistic ? 6 : rfInvalidCommand;
+        ASSERT_EQ(Read(buffer, 30, static_cast<std::uint8_t>(code)), expected) << "code " << code;
+    }
+}
+
+TEST_F(ReadFrameTest, FrameAnnouncedShorterThanFiveBytesNeverCompletes) {
+    const Bytes wires[] = {
+        {0x02, 0x03, 0x01, 0x14, 0x67, 0xD4}, {0x02, 0x03, 0x02, 0x14, 0x67, 0xD4},
+        {0x02, 0x03, 0x03, 0x14, 0x67, 0xD4}, {0x02, 0x03, 0x04, 0x14, 0x67, 0xD4},
+        {0x02, 0x03, 0x00, 0x00, 0x00, 0x14}, {0x02, 0x03, 0x00, 0x00, 0x04, 0x14},
+    };
+    for (const auto& wire : wires) {
+        SCOPED_TRACE(::testing::PrintToString(wire));
+        std::array<std::uint8_t, 16> buffer{};
+        emulator.Send(wire);
+        auto start = Clock::now();
+        EXPECT_EQ(Read(buffer, 5, cmdPoll), rfTimeout);
+        EXPECT_GE(MsSince(start), 45);
+        // After a time-out the buffer holds what came.
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + wire.size()), wire);
+    }
+}
+
+TEST_F(ReadFrameTest, ShortFrameEndsAtItsLimitWhileBytesKeepComing) {
+    std::vector<emu::Chunk> stream;
+    for (int i = 0; i < 1500; ++i)
+        stream.push_back({{0x55}, milliseconds(2)});
+    emulator.Send({0x02, 0x03, 0x03, 0x14, 0x67});
+    Sender sender(emulator, stream);
+    std::array<std::uint8_t, 16> buffer{};
+    auto start = Clock::now();
+    EXPECT_EQ(Read(buffer, 5, cmdPoll), rfTimeout);
+    EXPECT_GE(MsSince(start), 45);
+    EXPECT_FALSE(sender.Done()) << "the wait lasted until the device stopped sending";
+}
+
+TEST_F(ReadFrameTest, SilentLineTimesOutAtTheLimit) {
+    std::array<std::uint8_t, 16> buffer{};
+    auto start = Clock::now();
+    EXPECT_EQ(Read(buffer, 20, cmdPoll), rfTimeout);
+    auto elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 190);
+    EXPECT_LE(elapsed, 2000);
+}
+
+TEST(ReadFrameWindowTimer, WaitUsesTheWindowsTimerAndItsHandlerEndsIt) {
+    emu::Emulator emulator;
+    ::setenv("VALIX_COM1", emulator.Path().c_str(), 1);
+    TMainForm form; // no FormCreate: no start-up search
+    MainForm = &form;
+    HANDLE handle = form.ComPort->OpenPort('1', 9600);
+    ASSERT_NE(handle, nullptr);
+    std::array<std::uint8_t, 16> buffer{};
+    auto start = Clock::now();
+    EXPECT_EQ(form.ComPort->ReadFrame(buffer, 10, handle, cmdPoll), rfTimeout);
+    EXPECT_GE(MsSince(start), 95);
+    EXPECT_EQ(form.TimerComPort->interval(), 100);
+    EXPECT_FALSE(form.TimerComPort->isActive());
+
+    emulator.Send({0x02, 0x03, 0x06, 0x14, 0x67, 0xD4});
+    EXPECT_EQ(form.ComPort->ReadFrame(buffer, 30, handle, cmdPoll), 6);
+    EXPECT_FALSE(form.TimerComPort->isActive());
+    CloseHandle(handle);
+    MainForm = nullptr;
+}
+
+TEST_F(ReadFrameTest, BytesWithShortGapsCompleteAfterTheLimit) {
+    Bytes data(30);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i);
+    const Bytes frame = emu::MakeFrame(data);
+    // The first bytes are there at the start; the rest trickles in well past the limit.
+    emulator.Send(Bytes(frame.begin(), frame.begin() + 3));
+    Sender sender(
+        emulator,
+        emu::Reply::Split(Bytes(frame.begin() + 3, frame.end()), 2, milliseconds(3)).chunks);
+    std::array<std::uint8_t, 64> buffer{};
+    auto start = Clock::now();
+    EXPECT_EQ(Read(buffer, 2, cmdPoll), static_cast<int>(frame.size()));
+    EXPECT_GT(MsSince(start), 20);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + frame.size()), frame);
+}
+
+TEST_F(ReadFrameTest, BytesAfterAFrameStartTheNextReply) {
+    const Bytes poll{0x02, 0x03, 0x06, 0x14, 0x67, 0xD4};
+    const Bytes next{0x02, 0x03, 0x06, 0x30, 0x41, 0xB3};
+    emulator.Send(Concat(poll, Bytes(next.begin(), next.begin() + 3)));
+    std::array<std::uint8_t, 16> buffer{};
+    EXPECT_EQ(Read(buffer, 30, cmdPoll), 6);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 6), poll);
+
+    emulator.Send(Bytes(next.begin() + 3, next.end()));
+    buffer.fill(0);
+    EXPECT_EQ(Read(buffer, 30, cmdPoll), rfInvalidCommand);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 6), next);
+}
+
+TEST_F(ReadFrameTest, ExtendedStatisticsReplyIsCompleteAfter4363Bytes) {
+    Bytes frame{0x02, 0x03, 0x00, 0x11, 0x0B};
+    for (int i = 0; i < 4363 - 7; ++i)
+        frame.push_back(static_cast<std::uint8_t>(i * 7));
+    frame = WithCrc(frame);
+    ASSERT_EQ(frame.size(), 4363u);
+    emulator.QueueReply(cmdReadStatistic, emu::Reply::Raw(Concat(frame, {0x02, 0x03})));
+
+    std::vector<std::uint8_t> buffer(4363 + 32, Guard);
+    Bytes request = emu::MakeRequest(cmdReadStatistic);
+    std::copy(request.begin(), request.end(), buffer.begin());
+    EXPECT_EQ(port.WriteFrame(buffer, handle), 6u);
+    EXPECT_EQ(Read(buffer, 100, cmdReadStatistic), 4363);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4363), frame);
+    for (std::size_t i = 4363; i < buffer.size(); ++i)
+        ASSERT_EQ(buffer[i], Guard) << "byte " << i;
+}
+
+TEST_F(ReadFrameTest, EveryByteValuePassesUnchangedFromACookedLine) {
+    // Whatever state the line was left in, the opened port passes bytes as they are.
+    CloseHandle(handle);
+    handle = nullptr;
+    int fd = ::open(emulator.Path().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(fd, &t), 0);
+    t.c_iflag |= ICRNL | INLCR | IXON | ISTRIP;
+    t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    ::tcsetattr(fd, TCSANOW, &t);
+    ::close(fd);
+    handle = port.OpenPort('1', 9600);
+    ASSERT_NE(handle, nullptr);
+
+    Bytes data(256);
+    for (int i = 0; i < 256; ++i)
+        data[i] = static_cast<std::uint8_t>(i);
+    const Bytes frame = emu::MakeFrame(data);
+    emulator.Send(frame);
+    std::vector<std::uint8_t> buffer(300);
+    EXPECT_EQ(Read(buffer, 50, cmdPoll), static_cast<int>(frame.size()));
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + frame.size()), frame);
+}
+
+struct OversizeCase {
+    const char* name;
+    Bytes wire;
+    int result;
+};
+
+TEST_F(ReadFrameTest, ReplyLongerThanTheBufferFailsWithoutWritingPastIt) {
+    Bytes data(35, 0x14);
+    Bytes big(256, 0x22);
+    const Bytes plain = emu::MakeFrame(data);
+    const Bytes extended = emu::MakeFrame(big);
+    ASSERT_EQ(extended[2], 0); // the extended form
+    const OversizeCase cases[] = {
+        {"plain, good crc", plain, rfCrcError},
+        {"extended, good crc", extended, rfCrcError},
+        {"announced end never comes", Bytes(plain.begin(), plain.begin() + 25), rfTimeout},
+    };
+    const Bytes poll{0x02, 0x03, 0x06, 0x14, 0x67, 0xD4};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::uint8_t, 64> storage;
+        storage.fill(Guard);
+        std::span<std::uint8_t> buffer = std::span(storage).first(16);
+        emulator.Send(c.wire);
+        EXPECT_EQ(Read(buffer, 10, cmdPoll), c.result);
+        EXPECT_EQ(Bytes(storage.begin(), storage.begin() + 16),
+                  Bytes(c.wire.begin(), c.wire.begin() + 16));
+        for (std::size_t i = 16; i < storage.size(); ++i)
+            ASSERT_EQ(storage[i], Guard) << "byte " << i << " past the buffer was written";
+
+        // The surplus is consumed: the next reply reads cleanly.
+        emulator.Send(poll);
+        EXPECT_EQ(Read(storage, 30, cmdPoll), 6);
+        EXPECT_EQ(Bytes(storage.begin(), storage.begin() + 6), poll);
+    }
+}
+
+TEST_F(ReadFrameTest, ClosedLineWaitsForTheLimitWithoutSpinning) {
+    emulator.CloseLine();
+    std::array<std::uint8_t, 16> buffer{};
+    auto start = Clock::now();
+    auto cpuStart = ThreadCpuTime();
+    EXPECT_EQ(Read(buffer, 30, cmdPoll), rfTimeout);
+    auto cpu = ThreadCpuTime() - cpuStart;
+    auto elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 290);
+    EXPECT_LE(elapsed, 3000);
+    // Spinning would burn the whole wait; failed reads sleep out their time-out instead.
+    EXPECT_LT(std::chrono::duration_cast<milliseconds>(cpu).count(), elapsed / 2);
+}
+
+TEST_F(ReadFrameTest, WriteFrameSendsLengthOrExtendedLengthBytes) {
+    // A plain request in a larger buffer: Length bytes only.
+    std::vector<std::uint8_t> buffer(400, Guard);
+    const Bytes poll = emu::MakeRequest(cmdPoll);
+    std::copy(poll.begin(), poll.end(), buffer.begin());
+    EXPECT_EQ(port.WriteFrame(buffer, handle), 6u);
+
+    // An extended request: ExtendedLength from bytes 5 and 6.
+    const Bytes block = emu::MakeRequest(cmdDownload, Bytes(300, 0x5A));
+    ASSERT_EQ(block[2], 0);
+    buffer.assign(400, Guard);
+    std::copy(block.begin(), block.end(), buffer.begin());
+    EXPECT_EQ(port.WriteFrame(buffer, handle), block.size());
+
+    ASSERT_TRUE(emulator.WaitForFrames(2, milliseconds(2000)));
+    auto frames = emulator.Frames();
+    EXPECT_EQ(frames[0].frame, poll);
+    EXPECT_EQ(frames[1].frame, block);
+
+    // Never more than the buffer holds.
+    EXPECT_EQ(port.WriteFrame(std::span(buffer).first(100), handle), 100u);
+}
+
+TEST_F(ReadFrameTest, OpenPortAppliesRateAndTimeouts) {
+    EXPECT_EQ(emulator.LineBaud(), 9600);
+    CloseHandle(handle);
+    handle = port.OpenPort('1', 19200);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(emulator.LineBaud(), 19200);
+    EXPECT_EQ(port.Dcb.BaudRate, 19200u);
+    EXPECT_EQ(port.Dcb.ByteSize, 8);
+    EXPECT_EQ(port.Dcb.Parity, NOPARITY);
+    EXPECT_EQ(port.Dcb.StopBits, ONESTOPBIT);
+    EXPECT_EQ(port.Dcb.fRtsControl, RTS_CONTROL_DISABLE);
+    EXPECT_EQ(port.CommTimeouts.ReadIntervalTimeout, 10u);
+    EXPECT_EQ(port.CommTimeouts.ReadTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(port.CommTimeouts.ReadTotalTimeoutConstant, 10u);
+    EXPECT_EQ(port.CommTimeouts.WriteTotalTimeoutMultiplier, 0u);
+    EXPECT_EQ(port.CommTimeouts.WriteTotalTimeoutConstant, 0u);
+
+    EXPECT_NE(port.SetRts(false, handle), 0);
+    EXPECT_EQ(port.Dcb.fRtsControl, RTS_CONTROL_DISABLE);
+
+    // An empty read returns after about its 10 ms time-out.
+    std::uint8_t byte = 0;
+    DWORD count = 1;
+    auto start = Clock::now();
+    ReadFile(handle, &byte, 1, &count, nullptr);
+    EXPECT_EQ(count, 0u);
+    EXPECT_GE(MsSince(start), 8);
+    EXPECT_LE(MsSince(start), 1000);
+}
+
+TEST_F(ReadFrameTest, PortIsExclusive) {
+    TComPort other;
+    EXPECT_EQ(other.OpenPort('1', 9600), nullptr);
+    EXPECT_EQ(port.OpenPort('1', 9600), nullptr);
+    CloseHandle(handle);
+    handle = other.OpenPort('1', 9600);
+    EXPECT_NE(handle, nullptr) << "a closed port opens again";
+}
+
+TEST(OpenPort, MissingOrNonSerialDeviceGivesNull) {
+    char file[] = "/tmp/valix-not-a-port-XXXXXX";
+    int fd = ::mkstemp(file);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    for (const char* path :
+         {"/nonexistent/valix-no-such-port", "/dev/null", static_cast<const char*>(file)}) {
+        SCOPED_TRACE(path);
+        ::setenv("VALIX_COM2", path, 1);
+        TComPort port;
+        EXPECT_EQ(port.OpenPort('2', 9600), nullptr);
+    }
+    ::unlink(file);
+}
+
+} // namespace

@@ -228,6 +228,26 @@ TEST_F(ReadFrameTest, BytesWithShortGapsCompleteAfterTheLimit) {
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + frame.size()), frame);
 }
 
+TEST_F(ReadFrameTest, GapsLongerThanAReadSlotCompleteWithinTheLimitOnly) {
+    const Bytes frame = emu::MakeFrame({0x14, 0x01, 0x02, 0x03});
+    // 40 ms pauses: every pause is several empty reads, each followed by the limit test.
+    Sender within(emulator, emu::Reply::Split(frame, 3, milliseconds(40)).chunks);
+    std::array<std::uint8_t, 16> buffer{};
+    EXPECT_EQ(Read(buffer, 50, cmdPoll), static_cast<int>(frame.size()));
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + frame.size()), frame);
+
+    // The same reply with a pause past the limit: the wait ends there with what came.
+    Sender late(emulator, {{Bytes(frame.begin(), frame.begin() + 4), milliseconds(0)},
+                           {Bytes(frame.begin() + 4, frame.end()), milliseconds(400)}});
+    buffer.fill(0);
+    EXPECT_EQ(Read(buffer, 10, cmdPoll), rfTimeout);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), Bytes(frame.begin(), frame.begin() + 4));
+    // The late rest arrives and starts the next reply, which cannot complete.
+    while (!late.Done())
+        std::this_thread::sleep_for(milliseconds(10));
+    EXPECT_EQ(Read(buffer, 10, cmdPoll), rfTimeout);
+}
+
 TEST_F(ReadFrameTest, BytesAfterAFrameStartTheNextReply) {
     const Bytes poll{0x02, 0x03, 0x06, 0x14, 0x67, 0xD4};
     const Bytes next{0x02, 0x03, 0x06, 0x30, 0x41, 0xB3};

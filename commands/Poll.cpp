@@ -20,20 +20,16 @@ void TMainForm::ShowStatus(std::uint8_t status, std::uint8_t second) {
     const StatusEntry* entry = FindStatus(status);
     if (entry == nullptr)
         return;
-    switch (entry->kind) {
-    case StatusKind::Rejecting:
+    if (entry->kind == StatusKind::Rejecting) {
         ShowRejectReason(second);
         return;
-    case StatusKind::Failure:
+    }
+    if (entry->kind == StatusKind::Failure) {
         ShowFailure(second);
         return;
-    case StatusKind::Text:
-        AddMessage(std::string(entry->text));
-        return;
-    case StatusKind::Bill:
-        AddMessage(BillStatusLine(entry->text, second, BillTable));
-        return;
     }
+    if (auto line = StatusLine(status, second, BillTable))
+        AddMessage(*line);
 }
 
 void TMainForm::ShowRejectReason(std::uint8_t code) {

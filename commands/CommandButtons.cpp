@@ -14,6 +14,14 @@ constexpr std::uint8_t* RequestData(std::span<std::uint8_t> frame) {
     return frame.data() + frame::RequestDataPos;
 }
 
+// Stack, Return and Hold: no data, and one line of their own without a Separator.
+void SendBillCommand(TMainForm& form, std::uint8_t command, const char* done) {
+    std::array<std::uint8_t, 12> frame{};
+    if (form.SendCommand(command, frame, 30) != 0)
+        return;
+    form.AddMessage(done);
+}
+
 } // namespace
 
 void TMainForm::BtnGetStatusClick(QObject*) {
@@ -76,24 +84,15 @@ void TMainForm::BtnDisableBillClick(QObject*) {
 }
 
 void TMainForm::BtnStackClick(QObject*) {
-    std::array<std::uint8_t, 12> frame{};
-    if (SendCommand(cmdStack, frame, 30) != 0)
-        return;
-    AddMessage("The Stack-command is executed");
+    SendBillCommand(*this, cmdStack, "The Stack-command is executed");
 }
 
 void TMainForm::BtnReturnClick(QObject*) {
-    std::array<std::uint8_t, 12> frame{};
-    if (SendCommand(cmdReturn, frame, 30) != 0)
-        return;
-    AddMessage("The Return-command is executed");
+    SendBillCommand(*this, cmdReturn, "The Return-command is executed");
 }
 
 void TMainForm::BtnHoldClick(QObject*) {
-    std::array<std::uint8_t, 12> frame{};
-    if (SendCommand(cmdHold, frame, 30) != 0)
-        return;
-    AddMessage("The Hold-command is executed");
+    SendBillCommand(*this, cmdHold, "The Hold-command is executed");
 }
 
 void TMainForm::BtnReqBarCodeClick(QObject*) {

@@ -12,20 +12,19 @@ void TMainForm::BtnPollClick(QObject*) {
     if (SendCommand(cmdPoll, frame, 30) != 0)
         return;
     // A 6-byte reply has no second byte: frame byte 4 is its CRC and must not pass as data.
-    ClearBeyondReply(frame, frame::ReplyDataPos + 2);
-    ShowStatus(frame[frame::ReplyDataPos], frame[frame::ReplyDataPos + 1]);
+    ShowStatus(frame[frame::ReplyDataPos], ReplyDataByte(frame, 1));
 }
 
-void TMainForm::ShowStatus(std::uint8_t status, std::uint8_t second) {
+void TMainForm::ShowStatus(std::uint8_t status, std::optional<std::uint8_t> second) {
     const StatusEntry* entry = FindStatus(status);
     if (entry == nullptr)
         return;
     if (entry->kind == StatusKind::Rejecting) {
-        ShowRejectReason(second);
+        ShowRejectReason(second.value_or(0));
         return;
     }
     if (entry->kind == StatusKind::Failure) {
-        ShowFailure(second);
+        ShowFailure(second.value_or(0));
         return;
     }
     if (auto line = StatusLine(status, second, BillTable))

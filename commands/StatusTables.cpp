@@ -54,7 +54,7 @@ std::string BillStatusLine(std::string_view prefix, std::uint8_t billType,
     return line;
 }
 
-std::optional<std::string> StatusLine(std::uint8_t status, std::uint8_t second,
+std::optional<std::string> StatusLine(std::uint8_t status, std::optional<std::uint8_t> second,
                                       const BillTexts& billTable) {
     const StatusEntry* entry = FindStatus(status);
     if (!entry)
@@ -63,11 +63,14 @@ std::optional<std::string> StatusLine(std::uint8_t status, std::uint8_t second,
     case StatusKind::Text:
         return std::string(entry->text);
     case StatusKind::Rejecting:
-        return RejectReasonLine(second);
+        return RejectReasonLine(second.value_or(0));
     case StatusKind::Failure:
-        return FailureLine(second);
+        return FailureLine(second.value_or(0));
     case StatusKind::Bill:
-        return BillStatusLine(entry->text, second, billTable);
+        // No bill name that the validator never reported.
+        if (!second)
+            return std::string(entry->text);
+        return BillStatusLine(entry->text, *second, billTable);
     }
     return std::nullopt;
 }

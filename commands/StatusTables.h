@@ -127,6 +127,8 @@ std::optional<std::string> FailureLine(std::uint8_t code);
 std::string BillStatusLine(std::string_view prefix, std::uint8_t billType,
                            const BillTexts& billTable);
 
-// The line of one good poll reply, or nothing for a code without an entry.
-std::optional<std::string> StatusLine(std::uint8_t status, std::uint8_t second,
+// The line of one good poll reply, or nothing for a code without an entry. A bill status
+// whose reply carries no second byte shows its prefix alone; a reject or failure status
+// without one reads it as 0.
+std::optional<std::string> StatusLine(std::uint8_t status, std::optional<std::uint8_t> second,
                                       const BillTexts& billTable);

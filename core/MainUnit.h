@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,7 +62,8 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
 
     // Single poll and status lines.
     void BtnPollClick(QObject* Sender);
-    void ShowStatus(std::uint8_t status, std::uint8_t second);
+    // second: the reply's second data byte, when it carries one.
+    void ShowStatus(std::uint8_t status, std::optional<std::uint8_t> second);
     void ShowRejectReason(std::uint8_t code);
     void ShowFailure(std::uint8_t code);
 

@@ -23,3 +23,17 @@ void ClearBeyondReply(std::span<std::uint8_t> frame, std::size_t readEnd) {
     if (dataEnd < readEnd)
         std::fill(frame.begin() + dataEnd, frame.begin() + readEnd, std::uint8_t{0});
 }
+
+std::optional<std::uint8_t> ReplyDataByte(std::span<const std::uint8_t> frame, std::size_t index) {
+    const std::size_t total = ReplyTotalLength(frame);
+    if (total == 0)
+        return std::nullopt;
+    // Behind the data stand the two CRC bytes.
+    // An extended reply's data follows its two length bytes.
+    const std::size_t start =
+        frame[frame::LengthPos] == 0 ? frame::ReplyDataPos + 2 : frame::ReplyDataPos;
+    const std::size_t at = start + index;
+    if (total < 2 || at >= total - 2 || at >= frame.size())
+        return std::nullopt;
+    return frame[at];
+}

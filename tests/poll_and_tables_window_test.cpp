@@ -92,11 +92,13 @@ TEST_F(PollAndTablesTest, PollRepliesGiveAtMostOneLine) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-// A 6-byte reply has no second byte; its CRC must not be taken for a bill type.
-TEST_F(PollAndTablesTest, BillStatusWithoutSecondByteReadsBillTypeZero) {
+// A 6-byte reply has no second byte: neither its CRC nor bill type 0 may be named.
+TEST_F(PollAndTablesTest, BillStatusWithoutSecondByteShowsThePrefixAlone) {
     ASSERT_NE(emu::MakeFrame({stEscrow})[4], 0) << "the CRC would not tell the cases apart";
     GetBillTable(WorkedBillTable());
-    EXPECT_EQ(Poll(emu::Bytes{stEscrow}), (Lines{Sep, "* Escrow - 0-"}));
+    EXPECT_EQ(Poll(emu::Bytes{stEscrow}), (Lines{Sep, "* Escrow - "}));
+    EXPECT_EQ(Poll(emu::Bytes{stStacked}), (Lines{Sep, "* Stacked - "}));
+    EXPECT_EQ(Poll(emu::Bytes{stReturned}), (Lines{Sep, "* Returned - "}));
 }
 
 TEST_F(PollAndTablesTest, EscrowShowsTheBillTextOnceABillTableIsRead) {

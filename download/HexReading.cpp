@@ -131,7 +131,7 @@ HexReading ReadHexImage(std::span<const std::uint8_t> file, std::span<std::uint8
     if (image.size() != HexImageSize) {
         return {};
     }
-    std::fill(image.begin(), image.end(), 0xFF);
+    std::fill(image.begin(), image.end(), std::uint8_t{0xFF});
     Reader reader(image);
     std::size_t position = 0;
     while (!reader.done) {

@@ -15,11 +15,7 @@ constexpr std::uint32_t LastOffset = 0xFFFF;
 // carriage return directly before it) are ever taken; a field beyond it reads as nothing.
 class Record {
   public:
-    explicit Record(std::span<const std::uint8_t> line) : line_(line), end_(line.size() - 1) {
-        if (end_ > 1 && line_[end_ - 1] == '\r') {
-            --end_;
-        }
-    }
+    explicit Record(std::span<const std::uint8_t> line) : line_(line), end_(HexRecordEnd(line)) {}
 
     // The byte whose high digit stands at the position.
     std::optional<std::uint8_t> Byte(std::size_t position) const {
@@ -47,7 +43,7 @@ class Record {
 
 class Reader {
   public:
-    Reader(std::span<std::uint8_t> image) : image_(image) {}
+    explicit Reader(std::span<std::uint8_t> image) : image_(image) {}
 
     // False when the line cannot be read; done once the end record is read.
     bool Take(const Record& record) {

@@ -1,5 +1,7 @@
 // Timing and CPU figures of the console against the emulator on a pseudo-terminal. Run by
 // hand; every figure is printed with its target, and the exit code does not depend on them.
+#include "bench/bench_figures.h"
+#include "bench/poll_loop_bench.h"
 #include "core/Frame.h"
 #include "core/MainUnit.h"
 #include "platform/Application.h"
@@ -16,69 +18,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int Exchanges = 2000;
 constexpr int WarmUp = 50;
 constexpr int PollTimeout = 30; // units of 10 ms, as the console's own polls use
 constexpr double BeyondLineTargetMs = 1.0;
-constexpr double CpuTargetPercent = 2.0;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Nearest-rank percentile; sorts its copy.
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    std::size_t rank = static_cast<std::size_t>(p / 100.0 * values.size() + 0.999999);
-    rank = std::clamp<std::size_t>(rank, 1, values.size());
-    return values[rank - 1];
-}
-
-// The emulator's service thread shares the process, so only this thread's time is the
-// console's.
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double ProcessCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-const char* Verdict(bool pass) {
-    return pass ? "PASS" : "MISS";
-}
-
-void PrintLimit(const char* what, double value, const char* unit, double target) {
-    std::printf("%-44s %9.3f %-2s  target < %.1f %-2s  %s\n", what, value, unit, target, unit,
-                Verdict(value < target));
-}
-
-struct CpuFigure {
-    double threadPercent = 0;
-    double processPercent = 0;
-    double wallMs = 0;
-};
-
-// Runs `work` on this thread and relates the CPU it used to the wall time it took.
-template <class Work> CpuFigure MeasureCpu(Work work) {
-    double thread0 = ThreadCpuMs();
-    double process0 = ProcessCpuMs();
-    auto wall0 = Clock::now();
-    work();
-    CpuFigure f;
-    f.wallMs = Ms(Clock::now() - wall0);
-    f.threadPercent = (ThreadCpuMs() - thread0) / f.wallMs * 100.0;
-    f.processPercent = (ProcessCpuMs() - process0) / f.wallMs * 100.0;
-    return f;
-}
 
 void BenchExchange(emu::Emulator& emulator) {
     std::array<std::uint8_t, 256> buffer{};
@@ -164,28 +109,6 @@ void BenchSilentWait(emu::Emulator& emulator) {
     PrintLimit("  console thread CPU, % of one core", f.threadPercent, "%", CpuTargetPercent);
 }
 
-void BenchPollingLoop() {
-    std::array<std::uint8_t, 256> buffer{};
-    int polls = 0;
-    int failures = 0;
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    CpuFigure f = MeasureCpu([&] {
-        while (Clock::now() < end) {
-            if (MainForm->SendCommand(cmdPoll, buffer, PollTimeout) != 0)
-                ++failures;
-            ++polls;
-            // The polling loop's pause between polls.
-            for (int i = 0; i < 10; ++i) {
-                platform::Sleep(10);
-                platform::ProcessMessages();
-            }
-        }
-    });
-    std::printf("Polling loop: %.0f ms wall, %d polls (%d failed), whole process %.2f %%\n",
-                f.wallMs, polls, failures, f.processPercent);
-    PrintLimit("  console thread CPU, % of one core", f.threadPercent, "%", CpuTargetPercent);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -210,7 +133,7 @@ int main(int argc, char** argv) {
     BenchExchange(emulator);
     BenchDelay();
     BenchSilentWait(emulator);
-    BenchPollingLoop();
+    BenchPollingLoop(emulator);
 
     delete MainForm;
     MainForm = nullptr;

@@ -42,6 +42,8 @@ void TMainForm::BindEvents() {
     plain(SpBtnAbout, &TMainForm::SpBtnAboutClick);
     plain(SpBtnHelp, &TMainForm::SpBtnHelpClick);
     plain(BtnExit, &TMainForm::BtnExitClick);
+    // Live during the loop, which it stops.
+    plain(BtnStopPoll, &TMainForm::BtnStopPollClick);
 
     device(BtnResetSoft, &TMainForm::BtnResetSoftClick);
     device(BtnResetHard, &TMainForm::BtnResetHardClick);
@@ -58,6 +60,8 @@ void TMainForm::BindEvents() {
     device(BtnReqBarCode, &TMainForm::BtnReqBarCodeClick);
     device(BtnSetParamBarCode, &TMainForm::BtnSetParamBarCodeClick);
     device(Button2, &TMainForm::Button2Click);
+    // Its reactions are direct calls inside this click, so the guard does not drop them.
+    device(BtnStartPoll, &TMainForm::BtnStartPollClick);
 
     connect(TimerDelay, &QTimer::timeout, this,
             [this] { Run(this, &TMainForm::TimerDelayTimer, TimerDelay); });

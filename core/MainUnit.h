@@ -88,6 +88,10 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
     void Button2Click(QObject* Sender);
     void EnableControls(bool Enable, bool WithStopPoll);
 
+    // Polling loop: "Start Poll" returns only when the loop ends.
+    void BtnStartPollClick(QObject* Sender);
+    void BtnStopPollClick(QObject* Sender);
+
     // Components without a place on screen.
     QTimer* TimerDelay = nullptr;
     QTimer* TimerComPort = nullptr;

@@ -58,6 +58,8 @@ void TMainForm::BindEvents() {
     device(BtnReqBarCode, &TMainForm::BtnReqBarCodeClick);
     device(BtnSetParamBarCode, &TMainForm::BtnSetParamBarCodeClick);
     device(Button2, &TMainForm::Button2Click);
+    device(BtnDownload, &TMainForm::BtnDownloadClick);
+    device(Button1, &TMainForm::Button1Click);
 
     connect(TimerDelay, &QTimer::timeout, this,
             [this] { Run(this, &TMainForm::TimerDelayTimer, TimerDelay); });

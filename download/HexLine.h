@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// The longest line of a HEX file, the ':' and the line feed included.
+constexpr std::size_t HexLineMax = 45;
+
+// Takes the line that begins at position: from its ':' up to and including its line feed,
+// and moves position behind it. Nothing when the line does not begin with ':' or has no
+// line feed within HexLineMax characters or before the end of the file.
+std::optional<std::span<const std::uint8_t>> TakeHexLine(std::span<const std::uint8_t> file,
+                                                         std::size_t& position);

@@ -1,5 +1,6 @@
 // Timing and CPU figures of the console against the emulator on a pseudo-terminal. Run by
 // hand; every figure is printed with its target, and the exit code does not depend on them.
+#include "bench/download_bench.h"
 #include "core/Frame.h"
 #include "core/MainUnit.h"
 #include "platform/Application.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -189,6 +191,11 @@ void BenchPollingLoop() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The whole 128 KB download takes about two minutes; by default a 16 KB one runs.
+    bool fullDownload = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--full-download") == 0)
+            fullDownload = true;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
     BenchDelay();
     BenchSilentWait(emulator);
     BenchPollingLoop();
+    BenchDownload(emulator, fullDownload);
 
     delete MainForm;
     MainForm = nullptr;

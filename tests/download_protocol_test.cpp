@@ -31,6 +31,16 @@ emu::Bytes WithSync(std::uint8_t sync, const emu::Bytes& data) {
     return frame;
 }
 
+// A good reply without a data byte. The Address is not tested, and these are chosen so that
+// the CRC's low byte, where a data byte would stand, reads as 0xE0 (0x6C) or 0x28 (0x63).
+emu::Bytes WithoutData(std::uint8_t address) {
+    emu::Bytes frame{0x02, address, 0x05};
+    const std::uint16_t crc = emu::Crc16(frame);
+    frame.push_back(crc & 0xFF);
+    frame.push_back(crc >> 8);
+    return frame;
+}
+
 std::uint32_t BlockAddressOf(const emu::Bytes& frame) {
     return frame[7] | frame[8] << 8 | static_cast<std::uint32_t>(frame[9]) << 16;
 }
@@ -162,7 +172,7 @@ TEST_F(Download, FourRefusalsEndTheDownloadWithoutFinish) {
     // Every way of not accepting: another byte, another Sync, no data byte at all.
     emulator.QueueDownloadReply(0x02, emu::Reply::Frame({0xE1}));
     emulator.QueueDownloadReply(0x02, emu::Reply::Raw(WithSync(0x03, {0xE0})));
-    emulator.QueueDownloadReply(0x02, emu::Reply::Frame({}));
+    emulator.QueueDownloadReply(0x02, emu::Reply::Raw(WithoutData(0x6C)));
     emulator.QueueDownloadReply(0x02, emu::Reply::Frame({0x00, 0xE0}));
     EXPECT_EQ(Run(HexData(0x0000, Counting(16)) + HexData(0x0200, Counting(16)) + HexEnd), 1);
     ASSERT_EQ(Blocks().size(), 4u);
@@ -202,6 +212,7 @@ TEST_F(Download, FinishMustBeAccepted) {
         {"accepted", emu::Reply::Raw({0x02, 0x03, 0x06, 0xE0, 0xCC, 0x65}), 0},
         {"refused", emu::Reply::Frame({0xE1}), 1},
         {"other Sync", emu::Reply::Raw(WithSync(0x03, {0xE0})), 1},
+        {"no data byte", emu::Reply::Raw(WithoutData(0x6C)), 1},
         {"no answer", emu::Reply::None(), 1},
     };
     for (const auto& c : cases) {
@@ -226,7 +237,7 @@ TEST_F(Download, ModeCheckAndBlockSizeFailuresSendNothingMore) {
         {"check: other Sync", 0x00, emu::Reply::Raw(WithSync(0x03, {0x00})), 1},
         {"check: wrong CRC", 0x00, emu::Reply::BadCrc({0x00}), 1},
         {"size: no answer", 0x01, emu::Reply::None(), 2},
-        {"size: no data byte", 0x01, emu::Reply::Frame({}), 2},
+        {"size: no data byte", 0x01, emu::Reply::Raw(WithoutData(0x63)), 2},
         {"size: 1024 bytes", 0x01, emu::Reply::Frame({0x0A}), 2},
     };
     for (const auto& c : cases) {

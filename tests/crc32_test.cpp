@@ -24,6 +24,10 @@ TEST_F(Crc32, LogsTheValueAsEightHexDigits) {
          emu::Reply::Raw({0x02, 0x03, 0x09, 0x00, 0x1A, 0x2B, 0xFC, 0x35, 0x66}),
          {Sep, "* CRC32 = 001A2BFC"}},
         {"value 0", emu::Reply::Frame({0, 0, 0, 0}), {Sep, "* CRC32 = 00000000"}},
+        // Within the limit of 600 ms.
+        {"slow reply",
+         emu::Reply::Frame({0x00, 0x1A, 0x2B, 0xFC}, std::chrono::milliseconds(450)),
+         {Sep, "* CRC32 = 001A2BFC"}},
         // A first byte other than LastState (0) brings SendCommand's own Separator.
         {"leading zero digit",
          emu::Reply::Frame({0x01, 0x02, 0x03, 0x04}),

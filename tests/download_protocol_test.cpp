@@ -252,6 +252,15 @@ TEST_F(Download, ModeCheckAndBlockSizeFailuresSendNothingMore) {
     }
 }
 
+TEST_F(Download, SlowAnswersWithinTheirLimitsAreTaken) {
+    // Limits: 500 ms for the check and the block size, 1.5 s a block, 1 s for the finish.
+    emulator.QueueDownloadReply(0x00, emu::Reply::Frame({0xE0}, 350ms));
+    emulator.QueueDownloadReply(0x01, emu::Reply::Frame({0x08}, 350ms));
+    emulator.QueueDownloadReply(0x02, emu::Reply::Frame({0xE0}, 1200ms));
+    emulator.QueueDownloadReply(0x03, emu::Reply::Frame({0xE0}, 800ms));
+    EXPECT_EQ(Run(HexData(0x0000, Counting(16)) + HexEnd), 0);
+}
+
 TEST_F(Download, ModeCheckTakesAnyGoodReply) {
     emulator.QueueDownloadReply(0x00, emu::Reply::Frame({0x55, 0x66, 0x77}));
     EXPECT_EQ(Run(HexData(0x0000, Counting(16)) + HexEnd), 0);

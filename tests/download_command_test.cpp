@@ -191,7 +191,10 @@ TEST_F(DownloadCommand, FileFailingTheCheckSendsNothing) {
     EXPECT_FALSE(emulator.WaitForFrames(3, 300ms));
     EXPECT_EQ(Sent(), UpToModeCheck());
     EXPECT_FALSE(Held(path));
+    // A file under 1,000 bytes gives the check a maximum of 0: an empty bar, not the bar's
+    // busy animation (a range of 0 to 0).
     EXPECT_EQ(form->ProgBarMain->value(), 0);
+    EXPECT_GT(form->ProgBarMain->maximum(), 0);
     EXPECT_TRUE(Unlocked());
 }
 

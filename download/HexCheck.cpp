@@ -15,10 +15,7 @@ bool IsUpperHexDigit(std::uint8_t c) {
 // Digits only between ':' and the line feed, a carriage return directly before it allowed:
 // a letter read as 0 would otherwise put wrong data on the validator.
 bool HasOnlyDigits(std::span<const std::uint8_t> line) {
-    std::size_t end = line.size() - 1;
-    if (end > 1 && line[end - 1] == '\r') {
-        --end;
-    }
+    const auto end = static_cast<std::ptrdiff_t>(HexRecordEnd(line));
     return std::all_of(line.begin() + 1, line.begin() + end, IsUpperHexDigit);
 }
 

@@ -17,3 +17,8 @@ std::optional<std::span<const std::uint8_t>> TakeHexLine(std::span<const std::ui
     }
     return std::nullopt;
 }
+
+std::size_t HexRecordEnd(std::span<const std::uint8_t> line) {
+    const std::size_t end = line.size() - 1; // line[0] is the ':'
+    return line[end - 1] == '\r' ? end - 1 : end;
+}

@@ -13,3 +13,7 @@ constexpr std::size_t HexLineMax = 45;
 // line feed within HexLineMax characters or before the end of the file.
 std::optional<std::span<const std::uint8_t>> TakeHexLine(std::span<const std::uint8_t> file,
                                                          std::size_t& position);
+
+// Where a taken line's record characters end: at its line feed, or at a carriage return
+// directly before it.
+std::size_t HexRecordEnd(std::span<const std::uint8_t> line);

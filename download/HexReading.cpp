@@ -15,11 +15,7 @@ constexpr std::uint32_t LastOffset = 0xFFFF;
 // carriage return directly before it) are ever taken; a field beyond it reads as nothing.
 class Record {
   public:
-    explicit Record(std::span<const std::uint8_t> line) : line_(line), end_(line.size() - 1) {
-        if (end_ > 1 && line_[end_ - 1] == '\r') {
-            --end_;
-        }
-    }
+    explicit Record(std::span<const std::uint8_t> line) : line_(line), end_(HexRecordEnd(line)) {}
 
     // The byte whose high digit stands at the position.
     std::optional<std::uint8_t> Byte(std::size_t position) const {
@@ -47,7 +43,7 @@ class Record {
 
 class Reader {
   public:
-    Reader(std::span<std::uint8_t> image) : image_(image) {}
+    explicit Reader(std::span<std::uint8_t> image) : image_(image) {}
 
     // False when the line cannot be read; done once the end record is read.
     bool Take(const Record& record) {
@@ -131,7 +127,7 @@ HexReading ReadHexImage(std::span<const std::uint8_t> file, std::span<std::uint8
     if (image.size() != HexImageSize) {
         return {};
     }
-    std::fill(image.begin(), image.end(), 0xFF);
+    std::fill(image.begin(), image.end(), std::uint8_t{0xFF});
     Reader reader(image);
     std::size_t position = 0;
     while (!reader.done) {

@@ -19,10 +19,10 @@ struct Pair {
 
 TEST(HexPairToByte, UpperCaseDigitsHaveTheirValueEverythingElseCountsZero) {
     const Pair pairs[] = {
-        {'0', '0', 0x00}, {'0', '9', 0x09},    {'1', '0', 0x10}, {'9', '9', 0x99},
-        {'A', 'B', 0xAB}, {'F', 'F', 0xFF},    {'7', 'E', 0x7E}, {'1', 'a', 0x10},
-        {'G', '7', 0x07}, {'f', 'f', 0x00},    {':', '@', 0x00}, {' ', '\r', 0x00},
-        {'/', '5', 0x05}, {'\xB1', '1', 0x01},
+        {'0', '0', 0x00},  {'0', '9', 0x09}, {'1', '0', 0x10},    {'9', '9', 0x99},
+        {'A', 'B', 0xAB},  {'F', 'F', 0xFF}, {'7', 'E', 0x7E},    {'1', 'a', 0x10},
+        {'G', '7', 0x07},  {'7', 'G', 0x70}, {'f', 'f', 0x00},    {':', '@', 0x00},
+        {' ', '\r', 0x00}, {'/', '5', 0x05}, {'\xB1', '1', 0x01},
     };
     for (const auto& p : pairs) {
         EXPECT_EQ(HexPairToByte(p.high, p.low), p.value) << p.high << p.low;
@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"records separated by carriage returns alone",
                   ":00000001FF\r:00000001FF\r:00000001FF\r:00000001FF\r\n", false},
         CheckCase{"a blank before the ':'", " " + HexEnd, false},
+        CheckCase{"a line of digits without ':'", Line16 + "00\n" + HexEnd, false},
+        CheckCase{"a single pair that is not its own checksum", ":01\n", false},
         // Refused although the letters, read as 0, would still add up.
         CheckCase{"lower-case letters", ":01000000a0FF\n" + HexEnd, false},
         CheckCase{"a character that is no digit", ":010000000GFF\n" + HexEnd, false},

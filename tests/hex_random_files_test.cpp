@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,7 +112,8 @@ void ExpectSoundOutcome(const std::string& text) {
     CheckHexFile(file, progress);
     ASSERT_EQ(progress.position, 0) << text;
 
-    std::vector<std::uint8_t> image(HexImageSize, 0x00);
+    static std::vector<std::uint8_t> image(HexImageSize);
+    std::memset(image.data(), 0x00, image.size()); // as an earlier download left it
     const auto reading = ReadHexImage(file, image, progress);
     ASSERT_TRUE(reading.result == 0 || reading.result == 2) << text;
     if (reading.result == 0) {
@@ -120,9 +122,8 @@ void ExpectSoundOutcome(const std::string& text) {
     // Nothing stored above the highest byte: the block count that rests on it sends all data.
     const std::size_t above = reading.highestByte ? *reading.highestByte + 1 : 0;
     ASSERT_LE(above, HexImageSize) << text;
-    ASSERT_TRUE(std::all_of(image.begin() + static_cast<long>(above), image.end(),
-                            [](std::uint8_t b) { return b == 0xFF; }))
-        << text;
+    static const std::vector<std::uint8_t> blank(HexImageSize, 0xFF);
+    ASSERT_EQ(std::memcmp(image.data() + above, blank.data(), HexImageSize - above), 0) << text;
 }
 
 TEST(HexRandomFiles, CheckAndReadingStayInsideAndGiveTheirResults) {

@@ -144,6 +144,7 @@ TEST(HexReading, BankOneEndsTheImage) {
     ASSERT_EQ(exact.reading.result, 0);
     EXPECT_EQ(Model().Put(0x1FFF0, Sixteen).DifferenceIn(exact.image), -1);
     EXPECT_EQ(exact.reading.highestByte, 0x1FFFFu);
+    EXPECT_EQ(exact.reading.lastAddress, -16);
 
     // Going on at the start of bank 1 would overwrite what is there.
     const auto past = Read(Segment1 + HexData(0x0000, {0x42}) + HexData(0xFFF8, Sixteen) + HexEnd);
@@ -191,6 +192,10 @@ TEST(HexReading, ProgressMaxIsTheSizeBy45AndEachLineTakenCounts) {
     EXPECT_EQ(failed.reading.result, 2);
     EXPECT_EQ(failed.progress.max, 0);
     EXPECT_EQ(failed.progress.position, 2);
+    // A line taken counts even when its record is refused.
+    const auto refused = Read(HexData(0, {1}) + HexRecord(0, 0x06, {}) + HexEnd);
+    EXPECT_EQ(refused.reading.result, 2);
+    EXPECT_EQ(refused.progress.position, 2);
 }
 
 struct Refused {
@@ -228,8 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"count 5 with one data byte", HexRecord(0, 0x00, {1}, "\n", 5) + HexEnd},
         Refused{"':' and the line feed", ":\n" + HexEnd},
         Refused{"a count alone", ":00\n" + HexEnd}, Refused{"no type", ":000000\n" + HexEnd},
-        Refused{"a segment record without data", HexRecord(0, 0x02, {}) + HexEnd},
-        Refused{"a linear record with one byte", HexRecord(0, 0x04, {0x00}) + HexEnd}));
+        Refused{"half a type", ":0000000\n" + HexEnd},
+        Refused{"a segment record without data", Data16 + HexRecord(0, 0x02, {}) + HexEnd},
+        Refused{"a linear record with a byte and a half", Data16 + ":02000004000\n" + HexEnd}));
 
 TEST(HexReading, RefusesAnImageOfAnotherSize) {
     std::vector<std::uint8_t> image(HexImageSize - 1, 0);

@@ -2,6 +2,7 @@
 // hand; every figure is printed with its target, and the exit code does not depend on them.
 #include "bench/bench_figures.h"
 #include "bench/poll_loop_bench.h"
+#include "bench/download_bench.h"
 #include "core/Frame.h"
 #include "core/MainUnit.h"
 #include "platform/Application.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -112,6 +114,11 @@ void BenchSilentWait(emu::Emulator& emulator) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The whole 128 KB download takes about two minutes; by default a 16 KB one runs.
+    bool fullDownload = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--full-download") == 0)
+            fullDownload = true;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -134,6 +141,7 @@ int main(int argc, char** argv) {
     BenchDelay();
     BenchSilentWait(emulator);
     BenchPollingLoop(emulator);
+    BenchDownload(emulator, fullDownload);
 
     delete MainForm;
     MainForm = nullptr;

@@ -62,6 +62,8 @@ void TMainForm::BindEvents() {
     device(Button2, &TMainForm::Button2Click);
     // Its reactions are direct calls inside this click, so the guard does not drop them.
     device(BtnStartPoll, &TMainForm::BtnStartPollClick);
+    device(BtnDownload, &TMainForm::BtnDownloadClick);
+    device(Button1, &TMainForm::Button1Click);
 
     connect(TimerDelay, &QTimer::timeout, this,
             [this] { Run(this, &TMainForm::TimerDelayTimer, TimerDelay); });

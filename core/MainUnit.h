@@ -5,6 +5,7 @@
 
 #include "core/Frame.h"
 #include "core/WorkCom.h"
+#include "platform/FileStream.h"
 #include "ui_MainForm.h"
 
 #include <QWidget>
@@ -91,6 +92,15 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
     // Polling loop: "Start Poll" returns only when the loop ends.
     void BtnStartPollClick(QObject* Sender);
     void BtnStopPollClick(QObject* Sender);
+
+    // Download and CRC32.
+    void BtnDownloadClick(QObject* Sender);
+    void Button1Click(QObject* Sender);
+    // Runs the download sub-protocol with the file's bytes on the open port: 0 when the
+    // validator accepted the finish, 1 when an exchange failed (nothing is sent after it),
+    // 2 when the file cannot be read into HexImage.
+    std::uint8_t DownloadHexFile(std::span<const std::uint8_t> file);
+    std::uint8_t DownloadHexFile(TFileStream& stream);
 
     // Components without a place on screen.
     QTimer* TimerDelay = nullptr;

@@ -174,7 +174,7 @@ TEST_F(EmulatorLine, CutsFramesOutOfTheByteStream) {
     auto frames = emulator.Frames();
     EXPECT_EQ(frames[0].frame, poll);
     EXPECT_EQ(frames[1].frame, block);
-    EXPECT_EQ(Read(12).size(), 12u); // Idling, then invalid command for the block
+    EXPECT_EQ(Read(12).size(), 12u); // Idling, then the block size for the sub-command
 }
 
 TEST_F(EmulatorLine, QueuedAnswersComeOnceBeforeTheStandingOne) {
@@ -265,6 +265,69 @@ TEST_F(EmulatorLine, HookSeesEachRequestBeforeItIsAnswered) {
     Bytes got = Read(12);
     ASSERT_EQ(got.size(), 12u);
     EXPECT_EQ(Bytes(got.begin() + 6, got.end()), MakeFrame({0x13}));
+}
+
+// A write-block request: BlockAddress low byte first, the data, the CRC.
+Bytes WriteBlock(std::uint32_t address, const Bytes& data) {
+    const std::size_t total = data.size() + 12;
+    Bytes frame{0x02,
+                0x03,
+                0x00,
+                0x50,
+                0x02,
+                static_cast<std::uint8_t>(total >> 8),
+                static_cast<std::uint8_t>(total),
+                static_cast<std::uint8_t>(address),
+                static_cast<std::uint8_t>(address >> 8),
+                static_cast<std::uint8_t>(address >> 16)};
+    frame.insert(frame.end(), data.begin(), data.end());
+    const std::uint16_t crc = Crc16(frame);
+    frame.push_back(crc & 0xFF);
+    frame.push_back(crc >> 8);
+    return frame;
+}
+
+TEST_F(EmulatorLine, DownloadModeStoresTheBlocksWithARightCrc) {
+    EXPECT_EQ(Exchange(0x50), MakeFrame({0x00}));
+    EXPECT_EQ(Exchange(0x50, {0x00}), MakeFrame({0xE0}));
+    EXPECT_EQ(Exchange(0x50, {0x01}), MakeFrame({0x08}));
+    emulator.SetBlockSizeByte(0x09);
+    EXPECT_EQ(Exchange(0x50, {0x01}), MakeFrame({0x09}));
+
+    Write(WriteBlock(0x10000, {1, 2, 3, 4}));
+    EXPECT_EQ(Read(6), MakeFrame({0xE0}));
+    Bytes bad = WriteBlock(0x20, {5, 6});
+    bad.back() ^= 0x01;
+    Write(bad);
+    EXPECT_EQ(Read(6), MakeFrame({0xE1}));
+    // A scripted answer stands for the device's own: nothing is stored.
+    emulator.QueueDownloadReply(0x02, Reply::None());
+    Write(WriteBlock(0x40, {7}));
+    EXPECT_TRUE(Read(6, 200ms).empty());
+    EXPECT_EQ(Exchange(0x50, {0x03}), MakeFrame({0xE0}));
+
+    EXPECT_EQ(emulator.BlockAddresses(), (std::vector<std::uint32_t>{0x10000, 0x20, 0x40}));
+    Bytes memory = emulator.Memory();
+    ASSERT_EQ(memory.size(), 131072u);
+    Bytes expected(131072, 0xFF);
+    std::copy_n(Bytes{1, 2, 3, 4}.begin(), 4, expected.begin() + 0x10000);
+    EXPECT_EQ(memory, expected);
+}
+
+TEST_F(EmulatorLine, PacingHoldsEachAnswerForItsBytesOnTheLine) {
+    emulator.SetPacing(19200);
+    // 268 bytes out and 6 back take 142.7 ms at 10 bits a byte.
+    Write(WriteBlock(0, Bytes(256, 0x00)));
+    EXPECT_EQ(Read(6, 1s), MakeFrame({0xE0}));
+    ASSERT_TRUE(emulator.WaitForFrames(1, 1s));
+    const auto took = emulator.Frames()[0].answeredAt - emulator.Frames()[0].at;
+    EXPECT_GE(took, 142ms);
+    EXPECT_LT(took, 1s);
+
+    emulator.SetPacing(0);
+    emulator.ClearFrames();
+    EXPECT_EQ(Exchange(0x33), MakeFrame({0x14}));
+    EXPECT_LT(emulator.Frames()[0].answeredAt - emulator.Frames()[0].at, 100ms);
 }
 
 } // namespace

@@ -27,6 +27,15 @@ constexpr int kPollMs = 20;
 // A partial request that stays quiet this long is taken for noise.
 constexpr milliseconds kStaleFrame{500};
 
+constexpr std::uint8_t kDownload = 0x50;
+constexpr std::uint8_t kWriteBlock = 0x02;
+constexpr std::uint8_t kGetBlockSize = 0x01;
+constexpr std::uint8_t kReplyOk = 0xE0;
+constexpr std::uint8_t kReplyRefused = 0xE1;
+constexpr std::size_t kMemorySize = 131072;
+// A write-block request: header of ten bytes (with the 24-bit BlockAddress), data, CRC.
+constexpr std::size_t kBlockHeader = 10;
+
 void AppendCrc(Bytes& frame) {
     std::uint16_t crc = Crc16(frame);
     frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
@@ -218,6 +227,11 @@ struct Emulator::Impl {
     // Frames dropped by ClearFrames, so that a late answer finds its record or none.
     std::size_t cleared = 0;
     std::function<void(const Bytes&)> onRequest;
+    std::uint8_t blockSizeByte = 0x08;
+    std::map<std::uint8_t, std::deque<Reply>> downloadQueued;
+    Bytes memory = Bytes(kMemorySize, 0xFF);
+    std::vector<std::uint32_t> blockAddresses;
+    int pacingBaud = 0;
 
     // Service thread only.
     Bytes rx;
@@ -229,6 +243,8 @@ struct Emulator::Impl {
     void Handle(Bytes frame, Clock::time_point at);
     Reply Answer(const Bytes& frame);
     Reply BuiltIn(std::uint8_t command);
+    Reply DownloadAnswer(const Bytes& frame);
+    Reply WriteBlock(const Bytes& frame);
     // Caller holds mu.
     void WriteLocked(const Bytes& bytes);
     void CloseLocked();
@@ -340,11 +356,22 @@ void Emulator::Impl::Handle(Bytes frame, Clock::time_point at) {
         hook(frame);
 
     Reply reply;
+    int baud = 0;
     {
         std::lock_guard lock(mu);
         if (echo || silent)
             return;
         reply = Answer(frame);
+        baud = pacingBaud;
+    }
+    if (baud > 0 && !reply.chunks.empty()) {
+        std::size_t bytes = frame.size();
+        for (const Chunk& chunk : reply.chunks)
+            bytes += chunk.bytes.size();
+        const auto onTheLine = std::chrono::microseconds(bytes * 10 * 1'000'000 / baud);
+        std::unique_lock lock(mu);
+        if (cv.wait_until(lock, at + onTheLine, [this] { return stop.load(); }))
+            return;
     }
     for (std::size_t i = 0; i < reply.chunks.size(); ++i) {
         const Chunk& chunk = reply.chunks[i];
@@ -366,6 +393,9 @@ void Emulator::Impl::Handle(Bytes frame, Clock::time_point at) {
 
 Reply Emulator::Impl::Answer(const Bytes& frame) {
     std::uint8_t command = frame[3];
+    // A sub-command frame: seven bytes, or the extended write block.
+    if (command == kDownload && (frame[2] == 7 || frame[2] == 0))
+        return DownloadAnswer(frame);
     auto q = queued.find(command);
     if (q != queued.end() && !q->second.empty()) {
         Reply r = std::move(q->second.front());
@@ -402,11 +432,47 @@ Reply Emulator::Impl::BuiltIn(std::uint8_t command) {
         return Reply::Frame(BillTableData());
     case 0x3A:
         return Reply::Frame(Digits("123456789012345678"));
+    case 0x50:
+        return Reply::Frame({0x00});
     case 0x51:
         return Reply::Frame({0x00, 0x1A, 0x2B, 0xFC});
     default:
         return Reply::InvalidCommand();
     }
+}
+
+Reply Emulator::Impl::DownloadAnswer(const Bytes& frame) {
+    const std::uint8_t sub = frame[4];
+    if (sub == kWriteBlock && frame.size() >= kBlockHeader + 2)
+        blockAddresses.push_back(frame[7] | frame[8] << 8 |
+                                 static_cast<std::uint32_t>(frame[9]) << 16);
+    auto q = downloadQueued.find(sub);
+    if (q != downloadQueued.end() && !q->second.empty()) {
+        Reply r = std::move(q->second.front());
+        q->second.pop_front();
+        return r;
+    }
+    switch (sub) {
+    case kGetBlockSize:
+        return Reply::Frame({blockSizeByte});
+    case kWriteBlock:
+        return WriteBlock(frame);
+    default:
+        return Reply::Frame({kReplyOk});
+    }
+}
+
+Reply Emulator::Impl::WriteBlock(const Bytes& frame) {
+    if (frame.size() < kBlockHeader + 2)
+        return Reply::Frame({kReplyRefused});
+    const Bytes body(frame.begin(), frame.end() - 2);
+    const std::uint16_t crc = Crc16(body);
+    if (frame[frame.size() - 2] != (crc & 0xFF) || frame[frame.size() - 1] != (crc >> 8))
+        return Reply::Frame({kReplyRefused});
+    std::size_t address = frame[7] | frame[8] << 8 | static_cast<std::size_t>(frame[9]) << 16;
+    for (std::size_t i = kBlockHeader; i < body.size() && address < kMemorySize; ++i, ++address)
+        memory[address] = body[i];
+    return Reply::Frame({kReplyOk});
 }
 
 void Emulator::Impl::WriteLocked(const Bytes& bytes) {
@@ -532,6 +598,31 @@ int Emulator::LineBaud() const {
 void Emulator::OnRequest(std::function<void(const Bytes&)> hook) {
     std::lock_guard lock(impl_->mu);
     impl_->onRequest = std::move(hook);
+}
+
+void Emulator::SetBlockSizeByte(std::uint8_t byte) {
+    std::lock_guard lock(impl_->mu);
+    impl_->blockSizeByte = byte;
+}
+
+void Emulator::QueueDownloadReply(std::uint8_t subCommand, Reply reply) {
+    std::lock_guard lock(impl_->mu);
+    impl_->downloadQueued[subCommand].push_back(std::move(reply));
+}
+
+Bytes Emulator::Memory() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->memory;
+}
+
+std::vector<std::uint32_t> Emulator::BlockAddresses() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->blockAddresses;
+}
+
+void Emulator::SetPacing(int baud) {
+    std::lock_guard lock(impl_->mu);
+    impl_->pacingBaud = baud;
 }
 
 } // namespace emu

@@ -90,6 +90,23 @@ class Emulator {
     // and before it is answered; the hook may call the setters.
     void OnRequest(std::function<void(const Bytes&)> hook);
 
+    // Download mode: the sub-commands of command 0x50 (0x00 check, 0x01 block size, 0x02
+    // write block, 0x03 finish). Unscripted, each is accepted with 0xE0, but the block size,
+    // whose reply carries the byte set here (default 0x08: 256 bytes); a write block with a
+    // right CRC is stored into the memory at its BlockAddress, one with a wrong CRC refused.
+    void SetBlockSizeByte(std::uint8_t byte);
+    // A one-shot answer to a sub-command, used before the built-in one; several queue up. A
+    // block answered from here is not stored.
+    void QueueDownloadReply(std::uint8_t subCommand, Reply reply);
+    // The 128 KB that the blocks are written to; 0xFF where no block was.
+    Bytes Memory() const;
+    // The BlockAddress of every write-block request, in order of arrival.
+    std::vector<std::uint32_t> BlockAddresses() const;
+
+    // Models a line of this many baud (0, the default, is off): each answer is written only
+    // once the request's and the answer's bytes would have passed on it, 10 bits a byte.
+    void SetPacing(int baud);
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -30,6 +30,8 @@ class ScriptedDialogs : public platform::DialogResponder {
     std::optional<std::string> OpenFile(const std::string& title,
                                         const std::string& filter) override {
         openRequests.push_back(title + "|" + filter);
+        if (onOpen)
+            onOpen();
         if (files.empty())
             return std::nullopt;
         auto file = files.front();
@@ -49,4 +51,5 @@ class ScriptedDialogs : public platform::DialogResponder {
     std::deque<std::optional<std::string>> files;
     std::vector<std::string> openRequests;
     std::function<void(const platform::BoxRequest&)> onBox; // runs while the box is "open"
+    std::function<void()> onOpen;                           // runs while the dialog is "open"
 };

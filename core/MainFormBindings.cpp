@@ -42,6 +42,7 @@ void TMainForm::BindEvents() {
     plain(SpBtnAbout, &TMainForm::SpBtnAboutClick);
     plain(SpBtnHelp, &TMainForm::SpBtnHelpClick);
     plain(BtnExit, &TMainForm::BtnExitClick);
+    plain(BtnViewStatistic, &TMainForm::BtnViewStatisticClick);
 
     device(BtnResetSoft, &TMainForm::BtnResetSoftClick);
     device(BtnResetHard, &TMainForm::BtnResetHardClick);
@@ -58,6 +59,7 @@ void TMainForm::BindEvents() {
     device(BtnReqBarCode, &TMainForm::BtnReqBarCodeClick);
     device(BtnSetParamBarCode, &TMainForm::BtnSetParamBarCodeClick);
     device(Button2, &TMainForm::Button2Click);
+    device(BtnReqStat, &TMainForm::BtnReqStatClick);
 
     connect(TimerDelay, &QTimer::timeout, this,
             [this] { Run(this, &TMainForm::TimerDelayTimer, TimerDelay); });

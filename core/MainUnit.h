@@ -88,6 +88,10 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
     void Button2Click(QObject* Sender);
     void EnableControls(bool Enable, bool WithStopPoll);
 
+    // Statistics request and window.
+    void BtnReqStatClick(QObject* Sender);
+    void BtnViewStatisticClick(QObject* Sender);
+
     // Components without a place on screen.
     QTimer* TimerDelay = nullptr;
     QTimer* TimerComPort = nullptr;

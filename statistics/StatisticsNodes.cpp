@@ -5,37 +5,37 @@
 
 namespace {
 
-using Frame = std::span<const std::uint8_t, stat::FrameLength>;
+using Frame = std::span<const std::uint8_t, statrec::FrameLength>;
 
 class Decoder {
   public:
     explicit Decoder(Frame frame) : frame_(frame) {}
 
-    std::uint8_t Byte(std::size_t offset) const { return frame_[stat::RecordPos + offset]; }
+    std::uint8_t Byte(std::size_t offset) const { return frame_[statrec::RecordPos + offset]; }
     unsigned Word(std::size_t offset) const {
-        return static_cast<unsigned>(ReadLittleEndian(2, stat::RecordPos + offset, frame_));
+        return static_cast<unsigned>(ReadLittleEndian(2, statrec::RecordPos + offset, frame_));
     }
     unsigned Value(std::size_t offset, bool wide) const {
         return wide ? Word(offset) : Byte(offset);
     }
     std::string Text(std::size_t offset, std::size_t size) const {
-        return FieldText(frame_.subspan(stat::RecordPos + offset, size));
+        return FieldText(frame_.subspan(statrec::RecordPos + offset, size));
     }
-    std::span<const std::uint8_t, stat::RecordLength> Record() const {
-        return frame_.subspan<stat::RecordPos, stat::RecordLength>();
+    std::span<const std::uint8_t, statrec::RecordLength> Record() const {
+        return frame_.subspan<statrec::RecordPos, statrec::RecordLength>();
     }
 
     // Current, then samples 1 to 15 of one field of the 10000-bill samples.
     std::vector<StatNode> Series10000(std::size_t field, bool wide) const {
         std::vector<StatNode> nodes;
         nodes.push_back({"Current Sample -  " +
-                             std::to_string(Value(stat::CurrentSample10000Pos + field, wide)),
+                             std::to_string(Value(statrec::CurrentSample10000Pos + field, wide)),
                          {}});
-        for (int sample = 1; sample <= stat::Samples10000Count; ++sample) {
-            std::size_t entry = stat::Samples10000Count - sample;
+        for (int sample = 1; sample <= statrec::Samples10000Count; ++sample) {
+            std::size_t entry = statrec::Samples10000Count - sample;
             nodes.push_back(SampleNode(
                 sample,
-                Value(stat::Samples10000Pos + stat::Sample10000Size * entry + field, wide)));
+                Value(statrec::Samples10000Pos + statrec::Sample10000Size * entry + field, wide)));
         }
         return nodes;
     }
@@ -43,19 +43,20 @@ class Decoder {
     // Samples 1 to 20 of one field of the 500-bill samples.
     std::vector<StatNode> Series500(std::size_t field, bool wide) const {
         std::vector<StatNode> nodes;
-        for (int sample = 1; sample <= stat::Samples500Count; ++sample) {
-            std::size_t entry = stat::Samples500Count - sample;
+        for (int sample = 1; sample <= statrec::Samples500Count; ++sample) {
+            std::size_t entry = statrec::Samples500Count - sample;
             nodes.push_back(SampleNode(
-                sample, Value(stat::Samples500Pos + stat::Sample500Size * entry + field, wide)));
+                sample,
+                Value(statrec::Samples500Pos + statrec::Sample500Size * entry + field, wide)));
         }
         return nodes;
     }
 
     std::vector<StatNode> Series50() const {
         std::vector<StatNode> nodes;
-        for (int sample = 1; sample <= stat::Samples500Count; ++sample)
-            nodes.push_back(
-                SampleNode(sample, Byte(stat::Samples50Pos + stat::Samples500Count - sample)));
+        for (int sample = 1; sample <= statrec::Samples500Count; ++sample)
+            nodes.push_back(SampleNode(
+                sample, Byte(statrec::Samples50Pos + statrec::Samples500Count - sample)));
         return nodes;
     }
 
@@ -88,11 +89,11 @@ std::size_t StatisticsNodes::Count() const {
 
 StatisticsCheck CheckStatisticsReply(std::span<const std::uint8_t> frame) {
     // A short good reply leaves the record's places holding the request or nothing at all.
-    if (frame.size() < stat::FrameLength || ReplyTotalLength(frame) != stat::FrameLength)
+    if (frame.size() < statrec::FrameLength || ReplyTotalLength(frame) != statrec::FrameLength)
         return StatisticsCheck::NotWhole;
-    if (frame[stat::RecordPos + stat::StatisticsTypePos] != stat::StatisticsTypeKnown)
+    if (frame[statrec::RecordPos + statrec::StatisticsTypePos] != statrec::StatisticsTypeKnown)
         return StatisticsCheck::WrongType;
-    if (frame[stat::RecordPos + stat::DenominationCountPos] > stat::MaxDenominations)
+    if (frame[statrec::RecordPos + statrec::DenominationCountPos] > statrec::MaxDenominations)
         return StatisticsCheck::TooManyDenominations;
     return StatisticsCheck::Good;
 }
@@ -101,21 +102,22 @@ StatisticsNodes DecodeStatistics(Frame frame) {
     const Decoder d(frame);
     StatisticsNodes out;
 
-    const int count = d.Byte(stat::DenominationCountPos);
+    const int count = d.Byte(statrec::DenominationCountPos);
     out.info = {
-        "Country Code -  " + d.Text(stat::CountryCodePos, stat::CountryCodeSize),
+        "Country Code -  " + d.Text(statrec::CountryCodePos, statrec::CountryCodeSize),
         "Total number of denominations -  " + std::to_string(count),
-        "Type of statistics -  " + std::to_string(d.Byte(stat::StatisticsTypePos)),
-        "Date and time of last clearing : " + std::to_string(d.Word(stat::ClearingYearPos)) + "/" +
-            std::to_string(d.Byte(stat::ClearingMonthPos)) + "/" +
-            std::to_string(d.Byte(stat::ClearingDayPos)) + " " +
-            std::to_string(d.Byte(stat::ClearingHourPos)) + ":" +
-            std::to_string(d.Byte(stat::ClearingMinutePos)) + ":" +
-            std::to_string(d.Byte(stat::ClearingSecondPos)),
-        "Serial number: " + d.Text(stat::SerialNumberPos, stat::SerialNumberSize),
+        "Type of statistics -  " + std::to_string(d.Byte(statrec::StatisticsTypePos)),
+        "Date and time of last clearing : " + std::to_string(d.Word(statrec::ClearingYearPos)) +
+            "/" + std::to_string(d.Byte(statrec::ClearingMonthPos)) + "/" +
+            std::to_string(d.Byte(statrec::ClearingDayPos)) + " " +
+            std::to_string(d.Byte(statrec::ClearingHourPos)) + ":" +
+            std::to_string(d.Byte(statrec::ClearingMinutePos)) + ":" +
+            std::to_string(d.Byte(statrec::ClearingSecondPos)),
+        "Serial number: " + d.Text(statrec::SerialNumberPos, statrec::SerialNumberSize),
     };
 
-    const std::string name = CutCurrencyName(d.Text(stat::CurrencyNamePos, stat::CurrencyNameSize));
+    const std::string name =
+        CutCurrencyName(d.Text(statrec::CurrencyNamePos, statrec::CurrencyNameSize));
     std::vector<std::string> captions;
     for (int k = 0; k < count; ++k)
         captions.push_back(DenominationCaption(DenominationValue(d.Record(), k), name));

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace stat {
+namespace statrec {
 
 // The reply: one extended frame; the record starts behind its two length bytes.
 constexpr std::size_t FrameLength = 4363;
@@ -50,7 +50,7 @@ constexpr int MaxDenominations = 20;
 // The only layout this record describes.
 constexpr std::uint8_t StatisticsTypeKnown = 5;
 
-} // namespace stat
+} // namespace statrec
 
 // size 2: the unsigned 16-bit value at offset; any other size: the four bytes at offset as
 // one 32-bit integer. Bytes outside data count 0, so a stray offset reads nothing it must not.
@@ -71,7 +71,7 @@ struct Denomination {
 };
 
 // Denomination k of the record (k below MaxDenominations).
-Denomination DenominationValue(std::span<const std::uint8_t, stat::RecordLength> record, int k);
+Denomination DenominationValue(std::span<const std::uint8_t, statrec::RecordLength> record, int k);
 
 // The caption of a denomination node, e.g. "100 Dollars", "100new Dollars", "1 Dollar".
 std::string DenominationCaption(const Denomination& denomination, const std::string& cutName);

@@ -5,37 +5,37 @@
 
 namespace {
 
-using Frame = std::span<const std::uint8_t, statrec::FrameLength>;
+namespace R = StatisticsReply;
+using Frame = std::span<const std::uint8_t, R::FrameLength>;
 
 class Decoder {
   public:
     explicit Decoder(Frame frame) : frame_(frame) {}
 
-    std::uint8_t Byte(std::size_t offset) const { return frame_[statrec::RecordPos + offset]; }
+    std::uint8_t Byte(std::size_t offset) const { return frame_[R::RecordPos + offset]; }
     unsigned Word(std::size_t offset) const {
-        return static_cast<unsigned>(ReadLittleEndian(2, statrec::RecordPos + offset, frame_));
+        return static_cast<unsigned>(ReadLittleEndian(2, R::RecordPos + offset, frame_));
     }
     unsigned Value(std::size_t offset, bool wide) const {
         return wide ? Word(offset) : Byte(offset);
     }
     std::string Text(std::size_t offset, std::size_t size) const {
-        return FieldText(frame_.subspan(statrec::RecordPos + offset, size));
+        return FieldText(frame_.subspan(R::RecordPos + offset, size));
     }
-    std::span<const std::uint8_t, statrec::RecordLength> Record() const {
-        return frame_.subspan<statrec::RecordPos, statrec::RecordLength>();
+    std::span<const std::uint8_t, R::RecordLength> Record() const {
+        return frame_.subspan<R::RecordPos, R::RecordLength>();
     }
 
     // Current, then samples 1 to 15 of one field of the 10000-bill samples.
     std::vector<StatNode> Series10000(std::size_t field, bool wide) const {
         std::vector<StatNode> nodes;
-        nodes.push_back({"Current Sample -  " +
-                             std::to_string(Value(statrec::CurrentSample10000Pos + field, wide)),
-                         {}});
-        for (int sample = 1; sample <= statrec::Samples10000Count; ++sample) {
-            std::size_t entry = statrec::Samples10000Count - sample;
+        nodes.push_back(
+            {"Current Sample -  " + std::to_string(Value(R::CurrentSample10000Pos + field, wide)),
+             {}});
+        for (int sample = 1; sample <= R::Samples10000Count; ++sample) {
+            std::size_t entry = R::Samples10000Count - sample;
             nodes.push_back(SampleNode(
-                sample,
-                Value(statrec::Samples10000Pos + statrec::Sample10000Size * entry + field, wide)));
+                sample, Value(R::Samples10000Pos + R::Sample10000Size * entry + field, wide)));
         }
         return nodes;
     }
@@ -43,20 +43,19 @@ class Decoder {
     // Samples 1 to 20 of one field of the 500-bill samples.
     std::vector<StatNode> Series500(std::size_t field, bool wide) const {
         std::vector<StatNode> nodes;
-        for (int sample = 1; sample <= statrec::Samples500Count; ++sample) {
-            std::size_t entry = statrec::Samples500Count - sample;
+        for (int sample = 1; sample <= R::Samples500Count; ++sample) {
+            std::size_t entry = R::Samples500Count - sample;
             nodes.push_back(SampleNode(
-                sample,
-                Value(statrec::Samples500Pos + statrec::Sample500Size * entry + field, wide)));
+                sample, Value(R::Samples500Pos + R::Sample500Size * entry + field, wide)));
         }
         return nodes;
     }
 
     std::vector<StatNode> Series50() const {
         std::vector<StatNode> nodes;
-        for (int sample = 1; sample <= statrec::Samples500Count; ++sample)
-            nodes.push_back(SampleNode(
-                sample, Byte(statrec::Samples50Pos + statrec::Samples500Count - sample)));
+        for (int sample = 1; sample <= R::Samples500Count; ++sample)
+            nodes.push_back(
+                SampleNode(sample, Byte(R::Samples50Pos + R::Samples500Count - sample)));
         return nodes;
     }
 
@@ -89,11 +88,11 @@ std::size_t StatisticsNodes::Count() const {
 
 StatisticsCheck CheckStatisticsReply(std::span<const std::uint8_t> frame) {
     // A short good reply leaves the record's places holding the request or nothing at all.
-    if (frame.size() < statrec::FrameLength || ReplyTotalLength(frame) != statrec::FrameLength)
+    if (frame.size() < R::FrameLength || ReplyTotalLength(frame) != R::FrameLength)
         return StatisticsCheck::NotWhole;
-    if (frame[statrec::RecordPos + statrec::StatisticsTypePos] != statrec::StatisticsTypeKnown)
+    if (frame[R::RecordPos + R::StatisticsTypePos] != R::StatisticsTypeKnown)
         return StatisticsCheck::WrongType;
-    if (frame[statrec::RecordPos + statrec::DenominationCountPos] > statrec::MaxDenominations)
+    if (frame[R::RecordPos + R::DenominationCountPos] > R::MaxDenominations)
         return StatisticsCheck::TooManyDenominations;
     return StatisticsCheck::Good;
 }
@@ -102,44 +101,45 @@ StatisticsNodes DecodeStatistics(Frame frame) {
     const Decoder d(frame);
     StatisticsNodes out;
 
-    const int count = d.Byte(statrec::DenominationCountPos);
+    const std::size_t count = d.Byte(R::DenominationCountPos);
     out.info = {
-        "Country Code -  " + d.Text(statrec::CountryCodePos, statrec::CountryCodeSize),
+        "Country Code -  " + d.Text(R::CountryCodePos, R::CountryCodeSize),
         "Total number of denominations -  " + std::to_string(count),
-        "Type of statistics -  " + std::to_string(d.Byte(statrec::StatisticsTypePos)),
-        "Date and time of last clearing : " + std::to_string(d.Word(statrec::ClearingYearPos)) +
-            "/" + std::to_string(d.Byte(statrec::ClearingMonthPos)) + "/" +
-            std::to_string(d.Byte(statrec::ClearingDayPos)) + " " +
-            std::to_string(d.Byte(statrec::ClearingHourPos)) + ":" +
-            std::to_string(d.Byte(statrec::ClearingMinutePos)) + ":" +
-            std::to_string(d.Byte(statrec::ClearingSecondPos)),
-        "Serial number: " + d.Text(statrec::SerialNumberPos, statrec::SerialNumberSize),
+        "Type of statistics -  " + std::to_string(d.Byte(R::StatisticsTypePos)),
+        "Date and time of last clearing : " + std::to_string(d.Word(R::ClearingDatePos)) + "/" +
+            std::to_string(d.Byte(R::ClearingDatePos + 2)) + "/" +
+            std::to_string(d.Byte(R::ClearingDatePos + 3)) + " " +
+            std::to_string(d.Byte(R::ClearingTimePos)) + ":" +
+            std::to_string(d.Byte(R::ClearingTimePos + 1)) + ":" +
+            std::to_string(d.Byte(R::ClearingTimePos + 2)),
+        "Serial number: " + d.Text(R::SerialNumberPos, R::SerialNumberSize),
     };
 
-    const std::string name =
-        CutCurrencyName(d.Text(statrec::CurrencyNamePos, statrec::CurrencyNameSize));
+    const std::string name = CutCurrencyName(d.Text(R::CurrencyNamePos, R::CurrencyNameSize));
     std::vector<std::string> captions;
-    for (int k = 0; k < count; ++k)
+    for (std::size_t k = 0; k < count; ++k)
         captions.push_back(DenominationCaption(DenominationValue(d.Record(), k), name));
 
-    // Per-denomination tables of the 10000-bill samples: accepted, then rejected by the
-    // optical, magnetic and capacitance tests, 20 slots of 16 bits each.
-    out.block10000[0] = d.Series10000(0, true);
-    for (int k = 0; k < count; ++k)
-        for (std::size_t c = 1; c <= 4; ++c)
-            out.block10000[c].push_back(
-                {captions[k], d.Series10000(2 + 40 * (c - 1) + 2 * std::size_t(k), true)});
-    out.block10000[5] = d.Series10000(162, true);
-    out.block10000[6] = d.Series10000(164, true);
-    for (std::size_t i = 0; i < 13; ++i)
-        out.block10000[7 + i] = d.Series10000(166 + i, false);
+    namespace S10 = Sample10000;
+    out.block10000[0] = d.Series10000(S10::InsertedPos, true);
+    for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t c = 1; c <= 4; ++c) {
+            const std::size_t table = S10::PerDenominationPos + S10::PerDenominationSize * (c - 1);
+            out.block10000[c].push_back({captions[k], d.Series10000(table + 2 * k, true)});
+        }
+    out.block10000[5] = d.Series10000(S10::UnrecognizedPos, true);
+    out.block10000[6] = d.Series10000(S10::LengthErrorPos, true);
+    for (std::size_t i = 0; i < S10::FailuresCount; ++i)
+        out.block10000[7 + i] = d.Series10000(S10::FailuresPos + i, false);
 
-    for (int k = 0; k < count; ++k) {
-        out.block500[0].push_back({captions[k], d.Series500(2 * std::size_t(k), true)});
-        out.block500[1].push_back({captions[k], d.Series500(40 + std::size_t(k), false)});
+    // Each denomination's series is complete before the next denomination comes.
+    for (std::size_t k = 0; k < count; ++k) {
+        out.block500[0].push_back({captions[k], d.Series500(Sample500::AcceptedPos + 2 * k, true)});
+        out.block500[1].push_back(
+            {captions[k], d.Series500(Sample500::VerificationPos + k, false)});
     }
-    for (std::size_t i = 0; i < 6; ++i)
-        out.block500[2 + i] = d.Series500(60 + i, false);
+    for (std::size_t i = 0; i < Sample500::TotalsCount; ++i)
+        out.block500[2 + i] = d.Series500(Sample500::TotalsPos + i, false);
 
     out.block50[0] = d.Series50();
     return out;

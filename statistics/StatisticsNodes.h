@@ -39,4 +39,4 @@ enum class StatisticsCheck {
 StatisticsCheck CheckStatisticsReply(std::span<const std::uint8_t> frame);
 
 // The nodes of a reply that CheckStatisticsReply found good.
-StatisticsNodes DecodeStatistics(std::span<const std::uint8_t, statrec::FrameLength> frame);
+StatisticsNodes DecodeStatistics(std::span<const std::uint8_t, StatisticsReply::FrameLength> frame);

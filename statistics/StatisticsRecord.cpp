@@ -29,9 +29,11 @@ std::string Denomination::ValueText() const {
     return std::to_string(digit) + std::string(static_cast<std::size_t>(power), '0');
 }
 
-Denomination DenominationValue(std::span<const std::uint8_t, statrec::RecordLength> record, int k) {
-    const auto entry = record.subspan(statrec::DenominationsPos + statrec::DenominationSize * k,
-                                      statrec::DenominationSize);
+Denomination DenominationValue(std::span<const std::uint8_t, StatisticsReply::RecordLength> record,
+                               std::size_t k) {
+    const auto entry = record.subspan(StatisticsReply::DenominationsPos +
+                                          StatisticsReply::StatDenominationSize * k,
+                                      StatisticsReply::StatDenominationSize);
     Denomination d;
     d.digit = entry[0] & 0x0F;
     d.isNew = (entry[0] & 0x40) != 0;

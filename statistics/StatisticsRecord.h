@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace statrec {
+namespace StatisticsReply {
 
 // The reply: one extended frame; the record starts behind its two length bytes.
 constexpr std::size_t FrameLength = 4363;
@@ -19,12 +19,10 @@ constexpr std::size_t CountryCodePos = 0;
 constexpr std::size_t CountryCodeSize = 3;
 constexpr std::size_t DenominationCountPos = 3;
 constexpr std::size_t StatisticsTypePos = 4;
-constexpr std::size_t ClearingYearPos = 5; // 16-bit
-constexpr std::size_t ClearingMonthPos = 7;
-constexpr std::size_t ClearingDayPos = 8;
-constexpr std::size_t ClearingHourPos = 9;
-constexpr std::size_t ClearingMinutePos = 10;
-constexpr std::size_t ClearingSecondPos = 11;
+// A 16-bit part, then two one-byte parts.
+constexpr std::size_t ClearingDatePos = 5;
+// Three one-byte parts.
+constexpr std::size_t ClearingTimePos = 9;
 constexpr std::size_t SerialNumberPos = 13;
 constexpr std::size_t SerialNumberSize = 12;
 
@@ -41,7 +39,7 @@ constexpr std::size_t Samples50Pos = 4216;
 constexpr int Samples500Count = 20;
 
 constexpr std::size_t DenominationsPos = 4236;
-constexpr std::size_t DenominationSize = 5;
+constexpr std::size_t StatDenominationSize = 5;
 constexpr std::size_t CurrencyNamePos = 4336;
 constexpr std::size_t CurrencyNameSize = 20;
 
@@ -50,7 +48,29 @@ constexpr int MaxDenominations = 20;
 // The only layout this record describes.
 constexpr std::uint8_t StatisticsTypeKnown = 5;
 
-} // namespace statrec
+} // namespace StatisticsReply
+
+// Fields of one Sample10000 record: 16-bit counters but for the 13 one-byte failure and jam
+// counters at its end.
+namespace Sample10000 {
+constexpr std::size_t InsertedPos = 0;
+// Four tables of 20 16-bit slots: accepted, rejected by the optical, magnetic and
+// capacitance tests.
+constexpr std::size_t PerDenominationPos = 2;
+constexpr std::size_t PerDenominationSize = 40;
+constexpr std::size_t UnrecognizedPos = 162;
+constexpr std::size_t LengthErrorPos = 164;
+constexpr std::size_t FailuresPos = 166;
+constexpr std::size_t FailuresCount = 13;
+} // namespace Sample10000
+
+// Fields of one Sample500 record.
+namespace Sample500 {
+constexpr std::size_t AcceptedPos = 0;      // 20 16-bit slots
+constexpr std::size_t VerificationPos = 40; // 20 one-byte slots
+constexpr std::size_t TotalsPos = 60;       // six one-byte counters
+constexpr std::size_t TotalsCount = 6;
+} // namespace Sample500
 
 // size 2: the unsigned 16-bit value at offset; any other size: the four bytes at offset as
 // one 32-bit integer. Bytes outside data count 0, so a stray offset reads nothing it must not.
@@ -71,7 +91,8 @@ struct Denomination {
 };
 
 // Denomination k of the record (k below MaxDenominations).
-Denomination DenominationValue(std::span<const std::uint8_t, statrec::RecordLength> record, int k);
+Denomination DenominationValue(std::span<const std::uint8_t, StatisticsReply::RecordLength> record,
+                               std::size_t k);
 
 // The caption of a denomination node, e.g. "100 Dollars", "100new Dollars", "1 Dollar".
 std::string DenominationCaption(const Denomination& denomination, const std::string& cutName);

@@ -40,7 +40,7 @@ void TMainForm::BtnReqStatClick(QObject*) {
         BtnViewStatistic->setEnabled(false);
         return;
     }
-    const auto reply = std::span<const std::uint8_t>(frame).first<statrec::FrameLength>();
+    const auto reply = std::span<const std::uint8_t>(frame).first<StatisticsReply::FrameLength>();
     if (StatisticForm != nullptr)
         ShowStatistics(StatisticForm->TreeView1, DecodeStatistics(reply));
     BtnReqStat->setEnabled(true);

@@ -20,9 +20,9 @@ std::size_t NodeCount(std::size_t denominations) {
 }
 
 StatisticsNodes Decode(const Bytes& frame) {
-    EXPECT_EQ(frame.size(), statrec::FrameLength);
-    return DecodeStatistics(
-        std::span<const std::uint8_t, statrec::FrameLength>(frame.data(), statrec::FrameLength));
+    EXPECT_EQ(frame.size(), StatisticsReply::FrameLength);
+    return DecodeStatistics(std::span<const std::uint8_t, StatisticsReply::FrameLength>(
+        frame.data(), StatisticsReply::FrameLength));
 }
 
 emu::StatisticsContent WithDenominations(std::size_t count) {
@@ -62,10 +62,11 @@ TEST(StatisticsNodes, RepliesThatAreNotOneWholeRecordOfTheKnownTypeAreRefused) {
         {"one byte more", emu::MakeFrame(longer), StatisticsCheck::NotWhole},
         {"one byte less", emu::MakeFrame(shorter), StatisticsCheck::NotWhole},
         {"type 4", emu::MakeFrame(emu::StatisticsRecord(type4)), StatisticsCheck::WrongType},
-        {"type 0", WithByte(record, statrec::StatisticsTypePos, 0), StatisticsCheck::WrongType},
-        {"21 denominations", WithByte(record, statrec::DenominationCountPos, 21),
+        {"type 0", WithByte(record, StatisticsReply::StatisticsTypePos, 0),
+         StatisticsCheck::WrongType},
+        {"21 denominations", WithByte(record, StatisticsReply::DenominationCountPos, 21),
          StatisticsCheck::TooManyDenominations},
-        {"255 denominations", WithByte(record, statrec::DenominationCountPos, 255),
+        {"255 denominations", WithByte(record, StatisticsReply::DenominationCountPos, 255),
          StatisticsCheck::TooManyDenominations},
     };
     for (const CheckCase& c : cases)
@@ -165,21 +166,23 @@ TEST(StatisticsNodes, RandomReplies) {
                 b = static_cast<std::uint8_t>(random());
             frame = emu::MakeFrame(data);
         } else {
-            Bytes record(statrec::RecordLength);
+            Bytes record(StatisticsReply::RecordLength);
             for (auto& b : record)
                 b = static_cast<std::uint8_t>(random());
             if (below(5) != 0)
-                record[statrec::StatisticsTypePos] = statrec::StatisticsTypeKnown;
+                record[StatisticsReply::StatisticsTypePos] = StatisticsReply::StatisticsTypeKnown;
             if (below(5) != 0)
-                record[statrec::DenominationCountPos] = static_cast<std::uint8_t>(below(21));
+                record[StatisticsReply::DenominationCountPos] =
+                    static_cast<std::uint8_t>(below(21));
             if (shape == 1)
-                record.resize(statrec::RecordLength - 1 - below(statrec::RecordLength - 300));
+                record.resize(StatisticsReply::RecordLength - 1 -
+                              below(StatisticsReply::RecordLength - 300));
             else if (shape == 2)
-                record.resize(statrec::RecordLength + 1 + below(5000));
+                record.resize(StatisticsReply::RecordLength + 1 + below(5000));
             frame = emu::MakeFrame(record);
         }
         const StatisticsCheck check = CheckStatisticsReply(frame);
-        const bool whole = frame.size() == statrec::FrameLength;
+        const bool whole = frame.size() == StatisticsReply::FrameLength;
         const std::uint8_t type = whole ? frame[5 + 4] : 0;
         const std::uint8_t count = whole ? frame[5 + 3] : 0;
         if (!whole) {

@@ -74,14 +74,14 @@ TEST(StatisticsRecord, DenominationValueAndCaption) {
     };
     for (const CaptionCase& c : cases) {
         SCOPED_TRACE(c.caption);
-        std::vector<std::uint8_t> record(statrec::RecordLength);
-        const std::size_t at = statrec::DenominationsPos + 5 * 3;
+        std::vector<std::uint8_t> record(StatisticsReply::RecordLength);
+        const std::size_t at = StatisticsReply::DenominationsPos + 5 * 3;
         record[at] = c.byte0;
         record[at + 4] = c.byte4;
         // Bytes 1 to 3 of the entry are not read.
         record[at + 1] = record[at + 2] = record[at + 3] = 0x5A;
-        Denomination d =
-            DenominationValue(std::span<const std::uint8_t, statrec::RecordLength>(record), 3);
+        Denomination d = DenominationValue(
+            std::span<const std::uint8_t, StatisticsReply::RecordLength>(record), 3);
         EXPECT_EQ(DenominationCaption(d, c.cutName), c.caption);
     }
 

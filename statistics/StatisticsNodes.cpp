@@ -51,11 +51,11 @@ class Decoder {
         return nodes;
     }
 
+    // Samples 1 to 20 of the 50-bill samples' one counter.
     std::vector<StatNode> Series50() const {
         std::vector<StatNode> nodes;
-        for (int sample = 1; sample <= R::Samples500Count; ++sample)
-            nodes.push_back(
-                SampleNode(sample, Byte(R::Samples50Pos + R::Samples500Count - sample)));
+        for (int sample = 1; sample <= R::Samples50Count; ++sample)
+            nodes.push_back(SampleNode(sample, Byte(R::Samples50Pos + R::Samples50Count - sample)));
         return nodes;
     }
 

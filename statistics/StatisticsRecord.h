@@ -35,8 +35,9 @@ constexpr int Samples10000Count = 15;
 // Entry n is sample 20 - n; there is no current sample.
 constexpr std::size_t Samples500Pos = 2896;
 constexpr std::size_t Sample500Size = 66;
-constexpr std::size_t Samples50Pos = 4216;
 constexpr int Samples500Count = 20;
+constexpr std::size_t Samples50Pos = 4216;
+constexpr int Samples50Count = 20;
 
 constexpr std::size_t DenominationsPos = 4236;
 constexpr std::size_t StatDenominationSize = 5;

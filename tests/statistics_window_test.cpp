@@ -26,9 +26,9 @@ unsigned V16(const Bytes& rec, std::size_t at) {
     return rec[at] | rec[at + 1] << 8;
 }
 
-// The whole tree for a record, read as the worked example reads it: under each child of the
-// 10000 root the current sample, then samples 1 to 15 (sample s from entry 15 - s); under the
-// 500 and 50 roots samples 1 to 20 (sample s from entry 20 - s).
+// The whole tree for a record, read from its layout: under each child of the 10000 root the
+// current sample, then samples 1 to 15 (sample s from entry 15 - s); under the 500 and 50
+// roots samples 1 to 20 (sample s from entry 20 - s).
 Lines ExpectedTree(const Bytes& rec, const Lines& info, const Lines& captions) {
     Lines lines = info;
     auto add = [&](int depth, const std::string& text) {
@@ -153,7 +153,7 @@ TEST_F(Statistics, GoodReplyFillsTheTreeNodeForNode) {
 
     const Lines tree = TreeLines(Tree());
     EXPECT_EQ(tree, ExpectedTree(rec, DollarsInfo, {"10 Dollars", "20 Dollars"}));
-    // Spot checks against the worked example itself.
+    // Spot checks of single nodes by their place in the tree.
     ASSERT_GT(tree.size(), 10u);
     EXPECT_EQ(tree[5], "Samples based on 10000 inserted bills");
     EXPECT_EQ(tree[6], "  Number of inserted bills");
@@ -235,6 +235,7 @@ TEST_F(Statistics, RefusedRepliesLeaveTheTreeAndViewOff) {
         EXPECT_TRUE(RequestEnabled());
         EXPECT_FALSE(ViewEnabled());
         EXPECT_EQ(TreeLines(Tree()), earlier);
+        emulator.WaitForFrames(1, emu::milliseconds(2000));
         EXPECT_EQ(Sent(), std::vector<Bytes>{StatisticsRequest});
         ClearLog();
         emulator.ClearFrames();

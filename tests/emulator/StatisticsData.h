@@ -10,7 +10,7 @@
 namespace emu {
 
 struct StatDenomination {
-    std::uint8_t digit; // with 0x40 for a new issue
+    std::uint8_t digit; // with 0x40 for a new note design
     std::uint8_t power; // signed power of ten
 };
 

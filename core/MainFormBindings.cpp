@@ -44,6 +44,7 @@ void TMainForm::BindEvents() {
     plain(BtnExit, &TMainForm::BtnExitClick);
     // Live during the loop, which it stops.
     plain(BtnStopPoll, &TMainForm::BtnStopPollClick);
+    plain(BtnViewStatistic, &TMainForm::BtnViewStatisticClick);
 
     device(BtnResetSoft, &TMainForm::BtnResetSoftClick);
     device(BtnResetHard, &TMainForm::BtnResetHardClick);
@@ -64,6 +65,7 @@ void TMainForm::BindEvents() {
     device(BtnStartPoll, &TMainForm::BtnStartPollClick);
     device(BtnDownload, &TMainForm::BtnDownloadClick);
     device(Button1, &TMainForm::Button1Click);
+    device(BtnReqStat, &TMainForm::BtnReqStatClick);
 
     connect(TimerDelay, &QTimer::timeout, this,
             [this] { Run(this, &TMainForm::TimerDelayTimer, TimerDelay); });

@@ -102,6 +102,10 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
     std::uint8_t DownloadHexFile(std::span<const std::uint8_t> file);
     std::uint8_t DownloadHexFile(TFileStream& stream);
 
+    // Statistics request and window.
+    void BtnReqStatClick(QObject* Sender);
+    void BtnViewStatisticClick(QObject* Sender);
+
     // Components without a place on screen.
     QTimer* TimerDelay = nullptr;
     QTimer* TimerComPort = nullptr;

@@ -3,6 +3,7 @@
 #include "core/MainUnit.h"
 #include "platform/Application.h"
 #include "platform/FormFactory.h"
+#include "statistics/StatFormUnit.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     try {
         CreateForm(MainForm);
         QObject::connect(MainForm, &TMainForm::Closed, &app, &QApplication::quit);
-        // Owned by the main window so that it is centred over it.
+        // Owned by the main window so that they are centred over it.
+        CreateForm(StatisticForm, MainForm);
         CreateForm(DlgAbout, MainForm);
         if (QScreen* screen = QApplication::primaryScreen()) {
             QRect area = screen->availableGeometry();
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
         platform::ShowException(error);
     }
     delete DlgAbout;
+    delete StatisticForm;
     delete MainForm;
     return 0;
 }

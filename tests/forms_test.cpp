@@ -1,6 +1,8 @@
 // The window definitions as the console's code relies on them: object names, kinds, parents,
 // bounds, texts and initial states, and that the fonts leave the texts readable.
 #include "core/About.h"
+#include "statistics/StatFormUnit.h"
+#include "tests/support/StatisticsTemplate.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -328,6 +331,60 @@ TEST(AboutBoxTest, ShownTwiceAlike) {
     }
     EXPECT_FALSE(shots[0].isNull());
     EXPECT_EQ(shots[0], shots[1]);
+}
+
+TEST(StatisticsWindowTest, Definition) {
+    TStatisticForm form;
+    form.ensurePolished();
+    EXPECT_EQ(form.objectName(), "StatFormUi");
+    EXPECT_EQ(form.windowTitle(), "Statistics");
+    // 679 x 643 outside with the main window's frame of 8 x 27.
+    EXPECT_EQ(form.size(), QSize(671, 616));
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(form.windowFlags() &
+                 (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+    EXPECT_EQ(form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly),
+              QList<QWidget*>{form.TreeView1});
+
+    QTreeWidget* tree = form.TreeView1;
+    tree->ensurePolished();
+    EXPECT_EQ(tree->objectName(), "TreeView1");
+    EXPECT_EQ(tree->indentation(), 19);
+    EXPECT_TRUE(tree->isHeaderHidden());
+    EXPECT_EQ(tree->columnCount(), 1);
+    EXPECT_TRUE(tree->toolTip().isEmpty());
+    QFontInfo font(tree->font());
+    EXPECT_EQ(font.family(), "Liberation Sans");
+    EXPECT_EQ(font.pixelSize(), 14);
+    EXPECT_EQ(TreeLines(tree), TemplateLines());
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Samples based on 10000 inserted bills");
+
+    // The tree takes the whole client area, also when the window is resized.
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(tree->geometry(), form.rect());
+    form.resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->geometry(), form.rect());
+}
+
+// Shown modally, centred over the main window; the close box ends the showing.
+TEST(StatisticsWindowTest, ShownModallyOverItsOwner) {
+    QWidget owner;
+    owner.setGeometry(100, 120, 665, 497);
+    owner.show();
+    TStatisticForm form(&owner);
+    bool modal = false;
+    QPoint centre;
+    QTimer::singleShot(0, &form, [&] {
+        modal = form.isVisible() && QApplication::activeModalWidget() == &form;
+        centre = form.frameGeometry().center();
+        form.close();
+    });
+    form.exec();
+    EXPECT_TRUE(modal);
+    EXPECT_LE((centre - owner.frameGeometry().center()).manhattanLength(), 4);
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace

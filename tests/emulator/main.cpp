@@ -1,6 +1,7 @@
 // A stand-alone validator on a pseudo-terminal for trying the console by hand: prints the
 // device path and serves until SIGINT or SIGTERM.
 #include "tests/emulator/Emulator.h"
+#include "tests/emulator/StatisticsData.h"
 
 #include <csignal>
 #include <cstdio>
@@ -70,6 +71,7 @@ int main() {
         Lifecycle lifecycle;
         emu::Emulator emulator;
         emulator.SetPollStatus(kPowerUp);
+        emulator.SetReply(0x60, emu::Reply::Frame(emu::StatisticsRecord()));
         emulator.OnRequest([&](const emu::Bytes& frame) { lifecycle.OnRequest(emulator, frame); });
         std::printf("%s\n", emulator.Path().c_str());
         std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "tests/support/ConsoleFixture.h"
 
 #include "platform/FormFactory.h"
+#include "statistics/StatFormUnit.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -20,6 +21,8 @@ std::string MissingDevice() {
 }
 
 void ConsoleFixture::TearDown() {
+    delete StatisticForm;
+    StatisticForm = nullptr;
     delete form;
     form = nullptr;
     MainForm = nullptr;
@@ -36,6 +39,8 @@ void ConsoleFixture::StartConsole() {
 
 void ConsoleFixture::CreateConsole() {
     form = CreateForm(MainForm);
+    // As the program entry does: the statistics window right after the main window.
+    CreateForm(StatisticForm, form);
 }
 
 std::vector<std::string> ConsoleFixture::Log() const {

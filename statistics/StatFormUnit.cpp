@@ -8,3 +8,9 @@ TStatisticForm::TStatisticForm(QWidget* owner)
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setupUi(this);
 }
+
+// Owned by the main window, so it may go with it: the program-wide instance must not dangle.
+TStatisticForm::~TStatisticForm() {
+    if (StatisticForm == this)
+        StatisticForm = nullptr;
+}

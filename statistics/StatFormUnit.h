@@ -11,6 +11,7 @@ class TStatisticForm : public QDialog, public Ui::StatFormUi {
 
   public:
     explicit TStatisticForm(QWidget* owner = nullptr);
+    ~TStatisticForm() override;
 };
 
 extern TStatisticForm* StatisticForm;

@@ -111,6 +111,18 @@ TEST_F(MainWindowTest, CloseQuestionOkClosesAndDestroyClosesThePort) {
     CloseHandle(again);
 }
 
+// The program's end deletes the window; its destruction frees the port for other programs.
+TEST_F(MainWindowTest, DestroyingTheWindowClosesItsPort) {
+    TComPort probe;
+    ASSERT_EQ(probe.OpenPort('1', 9600), nullptr) << "the console holds the port";
+    delete form;
+    form = nullptr;
+    MainForm = nullptr;
+    HANDLE again = probe.OpenPort('1', 9600);
+    EXPECT_NE(again, nullptr);
+    CloseHandle(again);
+}
+
 TEST_F(MainWindowTest, DelayWaitsAndKeepsTheWindowWorking) {
     QTimer::singleShot(50, form, [this] { form->AddMessage("during the wait"); });
     QElapsedTimer clock;

@@ -21,6 +21,13 @@ const char* const Separator = "==================================";
 namespace {
 constexpr int MaxLogLines = 100;
 constexpr const char* HelpFile = "VALIX.HLP";
+// The user state of a lone empty block that holds an empty line: the document alone cannot
+// tell it from an empty log.
+constexpr int EmptyLine = 1;
+
+bool LogIsEmpty(QTextDocument* doc) {
+    return doc->isEmpty() && doc->firstBlock().userState() != EmptyLine;
+}
 } // namespace
 
 TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
@@ -119,8 +126,7 @@ int TMainForm::CountLogLines() const {
             layout->ensureBlockLayout(block);
         lines += std::max(1, block.layout()->lineCount());
     }
-    // An empty document is one empty block: no line.
-    if (doc->blockCount() == 1 && doc->begin().length() <= 1)
+    if (LogIsEmpty(doc))
         return 0;
     return lines;
 }
@@ -140,8 +146,21 @@ void TMainForm::AddMessage(AnsiString text) {
             cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, shown);
         cursor.removeSelectedText();
     }
-    MemoMessage->appendPlainText(
-        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    QString line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QTextDocument* doc = MemoMessage->document();
+    if (LogIsEmpty(doc)) {
+        // The first line goes into the document's one block, also when it is empty.
+        MemoMessage->appendPlainText(line);
+        doc->firstBlock().setUserState(EmptyLine);
+    } else if (doc->isEmpty()) {
+        // After one empty line the memo would write into that line; start a second one.
+        QTextCursor cursor(doc);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        cursor.insertText(line);
+    } else {
+        MemoMessage->appendPlainText(line);
+    }
 }
 
 void TMainForm::Delay(std::int32_t milliseconds) {

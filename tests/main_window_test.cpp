@@ -64,6 +64,25 @@ TEST_F(MainWindowTest, WrappedTextCountsEachShownLineAndLosesOnlyItsFirst) {
     EXPECT_EQ(log.front().find("word0 "), std::string::npos);
 }
 
+// An empty text is a line of its own, also as the log's first.
+TEST_F(MainWindowTest, EmptyTextAddsALineAlsoToAnEmptyLog) {
+    form->AddMessage("");
+    EXPECT_EQ(form->CountLogLines(), 1);
+    EXPECT_EQ(Log(), std::vector<std::string>{""});
+    form->AddMessage("next");
+    EXPECT_EQ(form->CountLogLines(), 2);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"", "next"}));
+
+    // A text cut at its zero to nothing counts the same; a cleared log is empty again.
+    ClearLog();
+    EXPECT_EQ(form->CountLogLines(), 0);
+    form->AddMessage(std::string("\0hidden", 7));
+    form->AddMessage("");
+    form->AddMessage(Separator);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"", "", Sep}));
+    EXPECT_EQ(form->CountLogLines(), 3);
+}
+
 TEST_F(MainWindowTest, SeparatorFitsOneShownLine) {
     form->AddMessage(Separator);
     EXPECT_EQ(form->CountLogLines(), 1);

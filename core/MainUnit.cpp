@@ -21,7 +21,7 @@ const char* const Separator = "==================================";
 namespace {
 constexpr int MaxLogLines = 100;
 constexpr const char* HelpFile = "VALIX.HLP";
-// The user state of a lone empty block that holds an empty line: the document alone cannot
+// Marks the log's first block as a line: when that line is empty, the document alone cannot
 // tell it from an empty log.
 constexpr int EmptyLine = 1;
 

@@ -3,6 +3,7 @@
 #include "core/About.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/FormFont.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,7 +21,6 @@ const char* const Separator = "==================================";
 
 namespace {
 constexpr int MaxLogLines = 100;
-constexpr const char* HelpFile = "VALIX.HLP";
 // Marks the log's first block as a line: when that line is empty, the document alone cannot
 // tell it from an empty log.
 constexpr int EmptyLine = 1;
@@ -32,6 +32,7 @@ bool LogIsEmpty(QTextDocument* doc) {
 
 TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
     setupUi(this);
+    platform::ApplyFontPixelHeight(*this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     TimerDelay = new QTimer(this);
@@ -106,7 +107,15 @@ void TMainForm::SpBtnAboutClick(QObject*) {
 }
 
 void TMainForm::SpBtnHelpClick(QObject*) {
-    platform::ShowHelpContents(HelpFile);
+    platform::ShowHelpContents(HelpFile());
+}
+
+std::string TMainForm::HelpFile() const {
+    return property("helpFile").toString().toStdString();
+}
+
+int TMainForm::HelpContext() const {
+    return property("helpContext").toInt();
 }
 
 void TMainForm::TimerDelayTimer(QObject*) {

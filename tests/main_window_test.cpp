@@ -5,6 +5,7 @@
 #include "tests/support/ConsoleFixture.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTimer>
@@ -184,6 +185,27 @@ TEST_F(MainWindowTest, HelpButtonShowsTheHelpFile) {
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_NE(dialogs.boxes[0].text.find("NO-SUCH-FILE.HLP"), std::string::npos);
     EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST_F(MainWindowTest, F1ShowsTheHelpFileAsTheHelpButtonDoes) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->EditEnBillByte1->setFocus();
+    QTest::keyClick(form->EditEnBillByte1, Qt::Key_F1);
+    EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
+    QPlainTextEdit* viewer = platform::HelpViewer::Instance().Window();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->windowTitle(), "VALIX.HLP");
+    EXPECT_TRUE(viewer->toPlainText().contains("Bus Reset"));
+}
+
+// The window's font is set in pixels, and its controls take it.
+TEST_F(MainWindowTest, WindowFontHasAnElevenPixelHeight) {
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_EQ(form->BtnPoll->font().pixelSize(), 11);
+    EXPECT_EQ(form->CheckBox1->font().pixelSize(), 11);
 }
 
 TEST_F(MainWindowTest, ExceptionInAHandlerIsShownAndTheWindowGoesOn) {

@@ -5,8 +5,8 @@
 #include "tests/support/ConsoleFixture.h"
 
 #include <QElapsedTimer>
-#include <QTest>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <stdexcept>

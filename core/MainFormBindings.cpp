@@ -3,6 +3,8 @@
 #include "platform/Application.h"
 
 #include <QAbstractButton>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTimer>
 #include <exception>
 
@@ -11,12 +13,16 @@ namespace {
 using Handler = void (TMainForm::*)(QObject*);
 
 // Exceptions cannot cross Qt's event dispatch: show them as the application object would.
-void Run(TMainForm* form, Handler handler, QObject* sender) {
+template <class Action> void Guarded(Action&& action) {
     try {
-        (form->*handler)(sender);
+        action();
     } catch (const std::exception& error) {
         platform::ShowException(error);
     }
+}
+
+void Run(TMainForm* form, Handler handler, QObject* sender) {
+    Guarded([&] { (form->*handler)(sender); });
 }
 
 } // namespace
@@ -66,6 +72,11 @@ void TMainForm::BindEvents() {
     device(BtnDownload, &TMainForm::BtnDownloadClick);
     device(Button1, &TMainForm::Button1Click);
     device(BtnReqStat, &TMainForm::BtnReqStatClick);
+
+    // F1 anywhere in the window: the platform's help for the window's help context.
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(helpKey, &QShortcut::activated, this,
+            [this] { Guarded([this] { platform::ShowHelpContext(HelpFile(), HelpContext()); }); });
 
     connect(TimerDelay, &QTimer::timeout, this,
             [this] { Run(this, &TMainForm::TimerDelayTimer, TimerDelay); });

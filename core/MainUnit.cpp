@@ -3,6 +3,7 @@
 #include "core/About.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/FormFont.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,11 +21,18 @@ const char* const Separator = "==================================";
 
 namespace {
 constexpr int MaxLogLines = 100;
-constexpr const char* HelpFile = "VALIX.HLP";
+// Marks the log's first block as a line: when that line is empty, the document alone cannot
+// tell it from an empty log.
+constexpr int EmptyLine = 1;
+
+bool LogIsEmpty(QTextDocument* doc) {
+    return doc->isEmpty() && doc->firstBlock().userState() != EmptyLine;
+}
 } // namespace
 
 TMainForm::TMainForm(QWidget* owner) : QWidget(owner) {
     setupUi(this);
+    platform::ApplyFontPixelHeight(*this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     TimerDelay = new QTimer(this);
@@ -99,7 +107,15 @@ void TMainForm::SpBtnAboutClick(QObject*) {
 }
 
 void TMainForm::SpBtnHelpClick(QObject*) {
-    platform::ShowHelpContents(HelpFile);
+    platform::ShowHelpContents(HelpFile());
+}
+
+std::string TMainForm::HelpFile() const {
+    return property("helpFile").toString().toStdString();
+}
+
+int TMainForm::HelpContext() const {
+    return property("helpContext").toInt();
 }
 
 void TMainForm::TimerDelayTimer(QObject*) {
@@ -119,8 +135,7 @@ int TMainForm::CountLogLines() const {
             layout->ensureBlockLayout(block);
         lines += std::max(1, block.layout()->lineCount());
     }
-    // An empty document is one empty block: no line.
-    if (doc->blockCount() == 1 && doc->begin().length() <= 1)
+    if (LogIsEmpty(doc))
         return 0;
     return lines;
 }
@@ -140,8 +155,21 @@ void TMainForm::AddMessage(AnsiString text) {
             cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, shown);
         cursor.removeSelectedText();
     }
-    MemoMessage->appendPlainText(
-        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    QString line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QTextDocument* doc = MemoMessage->document();
+    if (LogIsEmpty(doc)) {
+        // The first line goes into the document's one block, also when it is empty.
+        MemoMessage->appendPlainText(line);
+        doc->firstBlock().setUserState(EmptyLine);
+    } else if (doc->isEmpty()) {
+        // After one empty line the memo would write into that line; start a second one.
+        QTextCursor cursor(doc);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        cursor.insertText(line);
+    } else {
+        MemoMessage->appendPlainText(line);
+    }
 }
 
 void TMainForm::Delay(std::int32_t milliseconds) {

@@ -41,6 +41,9 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
     void SpBtnHelpClick(QObject* Sender);
     void TimerDelayTimer(QObject* Sender);
     void TimerComPortTimer(QObject* Sender);
+    // The help file and context that the window's definition names.
+    std::string HelpFile() const;
+    int HelpContext() const;
 
     // Appends one line; the log keeps at most 101 shown lines (word-wrapped lines count).
     void AddMessage(AnsiString text);

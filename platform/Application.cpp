@@ -30,4 +30,8 @@ void ShowHelpContents(const std::string& helpFile) {
     HelpViewer::Instance().ShowFile(helpFile);
 }
 
+void ShowHelpContext(const std::string& helpFile, int) {
+    HelpViewer::Instance().ShowFile(helpFile);
+}
+
 } // namespace platform

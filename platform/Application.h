@@ -23,4 +23,8 @@ void ShowException(const std::exception& error);
 // Shows the contents of the help file, looked up beside the program.
 void ShowHelpContents(const std::string& helpFile);
 
+// Shows the help file's topic for the context. The plain-text viewer holds one topic, the
+// whole file, whatever the context.
+void ShowHelpContext(const std::string& helpFile, int context);
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/WinComm.h"
 
+#include "platform/ModemControlLog.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +19,7 @@ namespace {
 struct Port {
     int fd = -1;
     COMMTIMEOUTS timeouts{};
+    std::string path;
 };
 
 Port* AsPort(HANDLE handle) {
@@ -137,6 +140,7 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD, void*, DWORD dispositi
     }
     auto* port = new Port;
     port->fd = fd;
+    port->path = path;
     return port;
 }
 
@@ -235,6 +239,7 @@ BOOL SetCommState(HANDLE handle, const DCB* dcb) {
     if (::tcsetattr(port->fd, TCSANOW, &t) != 0)
         return 0;
     int rts = TIOCM_RTS;
+    platform::RecordRts(port->path, dcb->fRtsControl == RTS_CONTROL_ENABLE);
     if (dcb->fRtsControl == RTS_CONTROL_ENABLE)
         return ::ioctl(port->fd, TIOCMBIS, &rts) == 0 ? 1 : 0;
     // A line without modem controls has no RTS to raise, so "off" already holds.

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -154,6 +155,51 @@ TEST_F(CommandButtons, EveryRequestGoesOutAsItsFrame) {
         Reset();
         Press(c.handler);
         EXPECT_EQ(Sent(), std::vector<emu::Bytes>{c.frame});
+        EXPECT_TRUE(dialogs.boxes.empty());
+    }
+}
+
+struct ButtonCase {
+    const char* name;
+    QPushButton* Ui::MainFormUi::*button;
+    std::vector<emu::Bytes> frames;
+};
+
+// Clicked, not called: each button runs its own handler, which puts its own frames on the wire.
+TEST_F(CommandButtons, EachButtonPutsExactlyItsOwnFramesOnTheWire) {
+    using emu::MakeRequest;
+    using Ui::MainFormUi;
+    const emu::Bytes poll = MakeRequest(cmdPoll);
+    const std::vector<ButtonCase> cases = {
+        {"Bus Reset", &MainFormUi::BtnResetHard, {poll, poll}},
+        {"Reset", &MainFormUi::BtnResetSoft, {MakeRequest(cmdReset)}},
+        {"Poll", &MainFormUi::BtnPoll, {poll}},
+        {"Get Status", &MainFormUi::BtnGetStatus, {MakeRequest(cmdGetStatus)}},
+        {"Set Security", &MainFormUi::BtnSetSecurity, {MakeRequest(cmdSetSecurity, {0, 0, 0})}},
+        {"Setup Barcode",
+         &MainFormUi::BtnSetParamBarCode,
+         {MakeRequest(cmdSetBarcodeParameters, {0x01, 0x12})}},
+        {"Enable Bill Types",
+         &MainFormUi::BtnEnableBill,
+         {MakeRequest(cmdEnableBillTypes, {0xFF, 0xFF, 0xFF, 0, 0, 0})}},
+        {"Disable Bill Types",
+         &MainFormUi::BtnDisableBill,
+         {MakeRequest(cmdEnableBillTypes, {0, 0, 0, 0, 0, 0})}},
+        {"Stack", &MainFormUi::BtnStack, {MakeRequest(cmdStack)}},
+        {"Return", &MainFormUi::BtnReturn, {MakeRequest(cmdReturn)}},
+        {"Hold", &MainFormUi::BtnHold, {MakeRequest(cmdHold)}},
+        {"Extract Barcode Data", &MainFormUi::BtnReqBarCode, {MakeRequest(cmdExtractBarcodeData)}},
+        {"Identification", &MainFormUi::BtnIdentification, {MakeRequest(cmdIdentification)}},
+        {"Get Bill Table", &MainFormUi::BtnGetDescription, {MakeRequest(cmdGetBillTable)}},
+        {"ACK", &MainFormUi::Button2, {MakeRequest(cmdAck)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        (form->*c.button)->click();
+        // The ACK waits for nothing.
+        emulator.WaitForFrames(c.frames.size(), emu::milliseconds(1000));
+        EXPECT_EQ(Sent(), c.frames);
         EXPECT_TRUE(dialogs.boxes.empty());
     }
 }

@@ -1,9 +1,13 @@
 // The bus search and the soft reset over real pseudo-terminals.
+#include "platform/ModemControlLog.h"
 #include "tests/support/ConsoleFixture.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
+#include <chrono>
 
 using emu::Bytes;
 using emu::Reply;
@@ -13,6 +17,27 @@ namespace {
 const std::string Sep = Separator;
 const Bytes PollFrame{0x02, 0x03, 0x06, 0x33, 0xDA, 0x81};
 const Bytes ResetFrame{0x02, 0x03, 0x06, 0x30, 0x41, 0xB3};
+
+// The RTS states asked for while it lives.
+class RtsLog {
+  public:
+    RtsLog() {
+        platform::SetRtsRecorder([this](const platform::RtsRequest& r) { requests.push_back(r); });
+    }
+    ~RtsLog() { platform::SetRtsRecorder({}); }
+    std::vector<platform::RtsRequest> For(const std::string& device) const {
+        std::vector<platform::RtsRequest> out;
+        for (const auto& r : requests)
+            if (r.device == device)
+                out.push_back(r);
+        return out;
+    }
+    std::vector<platform::RtsRequest> requests;
+};
+
+long long MsBetween(emu::Clock::time_point from, emu::Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
 
 class DeviceSearchTest : public ConsoleFixture {
   protected:
@@ -54,6 +79,74 @@ TEST_F(DeviceSearchTest, StartUpFindsTheValidatorOnCom3) {
     EXPECT_EQ(form->ProgBarMain->maximum(), 8);
     EXPECT_TRUE(form->BtnResetHard->isEnabled());
     EXPECT_EQ(form->LastState, 0) << "the silent port's failure cleared it";
+}
+
+// Off when opened, on for 50 ms, off again, and the poll 2,000 ms later; off at the end.
+TEST_F(DeviceSearchTest, EachOpenedPortGetsTheResetPulseBeforeItsPoll) {
+    emu::Emulator silent;
+    silent.SetSilent(true);
+    MapPorts({silent.Path(), emulator.Path()});
+    RtsLog rts;
+    CreateConsole();
+    ASSERT_NE(form->PortHandle, nullptr);
+    EXPECT_EQ(rts.requests.size(), 6u) << "missing ports get no RTS request";
+
+    for (emu::Emulator* port : {&silent, &emulator}) {
+        SCOPED_TRACE(port->Path());
+        auto states = rts.For(port->Path());
+        ASSERT_EQ(states.size(), 3u);
+        EXPECT_FALSE(states[0].on) << "opened with RTS off";
+        EXPECT_TRUE(states[1].on);
+        EXPECT_FALSE(states[2].on) << "RTS is off when the search ends";
+        long long pulse = MsBetween(states[1].at, states[2].at);
+        EXPECT_GE(pulse, 49);
+        EXPECT_LT(pulse, 1000);
+        ASSERT_FALSE(port->Frames().empty());
+        EXPECT_EQ(port->Frames()[0].frame, PollFrame);
+        long long wait = MsBetween(states[2].at, port->Frames()[0].at);
+        EXPECT_GE(wait, 1999);
+        EXPECT_LT(wait, 3500);
+    }
+}
+
+// A port that does not open costs a plain 300 ms sleep: no timer or posted event runs in it.
+TEST_F(DeviceSearchTest, MissingPortsCostPlainSleepsThatHandleNoMessages) {
+    MapPorts({});
+    CreateConsole();
+    for (QPushButton* button : {form->BtnResetHard, form->BtnResetSoft}) {
+        SCOPED_TRACE(button->text().toStdString());
+        bool timerRan = false;
+        bool postedRan = false;
+        QTimer::singleShot(0, form, [&] { timerRan = true; });
+        QMetaObject::invokeMethod(
+            form, [&] { postedRan = true; }, Qt::QueuedConnection);
+        QElapsedTimer clock;
+        clock.start();
+        button->click();
+        qint64 elapsed = clock.elapsed();
+        EXPECT_GE(elapsed, 1199);
+        EXPECT_LT(elapsed, 3000);
+        EXPECT_FALSE(timerRan);
+        EXPECT_FALSE(postedRan);
+        QApplication::processEvents();
+        EXPECT_TRUE(timerRan && postedRan) << "both were pending all along";
+    }
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>(3, "BV wasn't found!"));
+}
+
+// A silent validator's port is closed again, so the next search can open it.
+TEST_F(DeviceSearchTest, PortSilentInOneBusResetIsFoundByTheNext) {
+    StartConsole();
+    emulator.SetSilent(true);
+    form->BtnResetHard->click();
+    ASSERT_EQ(form->PortHandle, nullptr);
+    emulator.SetSilent(false);
+    ClearLog();
+    form->BtnResetHard->click();
+    EXPECT_NE(form->PortHandle, nullptr);
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{Sep, Sep, "BV has been found at COM1!", Sep, "* Idling"}));
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"BV wasn't found!"});
 }
 
 TEST_F(DeviceSearchTest, ProgressShowsEachPortTriedAndReturnsToZero) {

@@ -1,6 +1,7 @@
 // The window definitions as the console's code relies on them: object names, kinds, parents,
 // bounds, texts and initial states, and that the fonts leave the texts readable.
 #include "core/About.h"
+#include "platform/FormFont.h"
 #include "statistics/StatFormUnit.h"
 #include "tests/support/StatisticsTemplate.h"
 #include "ui_MainForm.h"
@@ -131,7 +132,10 @@ QStringList ChildWidgetNames(const QObject* container) {
 
 class MainFormTest : public ::testing::Test {
   protected:
-    void SetUp() override { ui.setupUi(&window); }
+    void SetUp() override {
+        ui.setupUi(&window);
+        platform::ApplyFontPixelHeight(window);
+    }
 
     template <class T> T* Find(const char* name) {
         T* w = window.findChild<T*>(name);
@@ -173,6 +177,8 @@ TEST_F(MainFormTest, WindowAndControlStates) {
     EXPECT_EQ(window.minimumSize(), QSize(665, 497));
     EXPECT_EQ(window.maximumSize(), QSize(665, 497));
     EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_EQ(window.property("helpFile").toString(), "VALIX.HLP");
+    EXPECT_EQ(window.property("helpContext").toInt(), 1);
 
     for (QToolButton* b : {ui.SpBtnAbout, ui.SpBtnHelp}) {
         SCOPED_TRACE(b->objectName().toStdString());
@@ -253,6 +259,9 @@ TEST_F(MainFormTest, FontsFitTheTexts) {
     EXPECT_TRUE(labelFont.bold());
     EXPECT_EQ(labelFont.pixelSize(), 12);
     EXPECT_EQ(QFontInfo(window.font()).pixelSize(), 11);
+    // Set in pixels, so that no resolution setting makes the captions outgrow the controls.
+    EXPECT_EQ(window.font().pixelSize(), 11);
+    EXPECT_EQ(ui.BtnResetHard->font().pixelSize(), 11);
 
     for (const Control& c : kControls) {
         auto* w = Find<QWidget>(c.name);

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <stdexcept>
@@ -64,6 +65,25 @@ TEST_F(MainWindowTest, WrappedTextCountsEachShownLineAndLosesOnlyItsFirst) {
     EXPECT_EQ(log.front().find("word0 "), std::string::npos);
 }
 
+// An empty text is a line of its own, also as the log's first.
+TEST_F(MainWindowTest, EmptyTextAddsALineAlsoToAnEmptyLog) {
+    form->AddMessage("");
+    EXPECT_EQ(form->CountLogLines(), 1);
+    EXPECT_EQ(Log(), std::vector<std::string>{""});
+    form->AddMessage("next");
+    EXPECT_EQ(form->CountLogLines(), 2);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"", "next"}));
+
+    // A text cut at its zero to nothing counts the same; a cleared log is empty again.
+    ClearLog();
+    EXPECT_EQ(form->CountLogLines(), 0);
+    form->AddMessage(std::string("\0hidden", 7));
+    form->AddMessage("");
+    form->AddMessage(Separator);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"", "", Sep}));
+    EXPECT_EQ(form->CountLogLines(), 3);
+}
+
 TEST_F(MainWindowTest, SeparatorFitsOneShownLine) {
     form->AddMessage(Separator);
     EXPECT_EQ(form->CountLogLines(), 1);
@@ -111,6 +131,18 @@ TEST_F(MainWindowTest, CloseQuestionOkClosesAndDestroyClosesThePort) {
     CloseHandle(again);
 }
 
+// The program's end deletes the window; its destruction frees the port for other programs.
+TEST_F(MainWindowTest, DestroyingTheWindowClosesItsPort) {
+    TComPort probe;
+    ASSERT_EQ(probe.OpenPort('1', 9600), nullptr) << "the console holds the port";
+    delete form;
+    form = nullptr;
+    MainForm = nullptr;
+    HANDLE again = probe.OpenPort('1', 9600);
+    EXPECT_NE(again, nullptr);
+    CloseHandle(again);
+}
+
 TEST_F(MainWindowTest, DelayWaitsAndKeepsTheWindowWorking) {
     QTimer::singleShot(50, form, [this] { form->AddMessage("during the wait"); });
     QElapsedTimer clock;
@@ -153,6 +185,27 @@ TEST_F(MainWindowTest, HelpButtonShowsTheHelpFile) {
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_NE(dialogs.boxes[0].text.find("NO-SUCH-FILE.HLP"), std::string::npos);
     EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST_F(MainWindowTest, F1ShowsTheHelpFileAsTheHelpButtonDoes) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->EditEnBillByte1->setFocus();
+    QTest::keyClick(form->EditEnBillByte1, Qt::Key_F1);
+    EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes[0].text);
+    QPlainTextEdit* viewer = platform::HelpViewer::Instance().Window();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->windowTitle(), "VALIX.HLP");
+    EXPECT_TRUE(viewer->toPlainText().contains("Bus Reset"));
+}
+
+// The window's font is set in pixels, and its controls take it.
+TEST_F(MainWindowTest, WindowFontHasAnElevenPixelHeight) {
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_EQ(form->BtnPoll->font().pixelSize(), 11);
+    EXPECT_EQ(form->CheckBox1->font().pixelSize(), 11);
 }
 
 TEST_F(MainWindowTest, ExceptionInAHandlerIsShownAndTheWindowGoesOn) {

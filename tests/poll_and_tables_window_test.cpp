@@ -92,6 +92,63 @@ TEST_F(PollAndTablesTest, PollRepliesGiveAtMostOneLine) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+// Every code of the status, reject and failure tables and its exact line.
+TEST_F(PollAndTablesTest, EveryTableCodeGivesItsLineThroughTheSinglePoll) {
+    GetBillTable(WorkedBillTable());
+    const std::vector<std::pair<emu::Bytes, std::string>> cases{
+        {{0x10}, "* Power Up"},
+        {{0x11}, "* Power Up with Bill in Acceptor"},
+        {{0x12}, "* Power Up with Bill in Stacker"},
+        {{0x13}, "* Initialize"},
+        {{0x14}, "* Idling"},
+        {{0x15}, "* Accepting"},
+        {{0x17}, "* Stacking"},
+        {{0x18}, "* Returning"},
+        {{0x19}, "* Unit Disabled"},
+        {{0x1A}, "* Holding"},
+        {{0x1B}, "* Device is busy"},
+        {{0x30, 0x00}, "* Invalid Command"},
+        {{0x41}, "* Stacker Full"},
+        {{0x42}, "* Cash Box out of position"},
+        {{0x43}, "* Acceptor Jammed"},
+        {{0x44}, "* Stacker Jammed"},
+        {{0x45}, "* Cheated"},
+        {{0x46}, "* Pause"},
+        {{0x80, 2}, "* Escrow - 50-ABC"},
+        {{0x81, 12}, "* Stacked - 0.05-ABC"},
+        {{0x82, 14}, "* Returned - 0.100-ABC"},
+        {{0x1C, 0x60}, "* Rejecting because of - Insertion"},
+        {{0x1C, 0x61}, "* Rejecting because of - Magnetic"},
+        {{0x1C, 0x62}, "* Rejecting because of - Remained"},
+        {{0x1C, 0x63}, "* Rejecting because of - Multiplying"},
+        {{0x1C, 0x64}, "* Rejecting because of - Conveying"},
+        {{0x1C, 0x65}, "* Rejecting because of - Identification"},
+        {{0x1C, 0x66}, "* Rejecting because of - Verification"},
+        {{0x1C, 0x67}, "* Rejecting because of - Optic"},
+        {{0x1C, 0x68}, "* Rejecting because of - Inhibit"},
+        {{0x1C, 0x69}, "* Rejecting because of - Capacity"},
+        {{0x1C, 0x6A}, "* Rejecting because of - Operation"},
+        {{0x1C, 0x6B}, "* Rejecting because of - Stack"},
+        {{0x1C, 0x6C}, "* Rejecting because of - Length"},
+        {{0x1C, 0x92}, "* Rejecting because of - Unknown bill"},
+        {{0x1C, 0x93}, "* Rejecting because of - Char Length Error"},
+        {{0x1C, 0x94}, "* Rejecting because of - Start bit error"},
+        {{0x1C, 0x95}, "* Rejecting because of - Stop bit error"},
+        {{0x47, 0x50}, "* Stack Motor Failure"},
+        {{0x47, 0x51}, "* Transport Motor Speed Failure"},
+        {{0x47, 0x52}, "* Transport Motor Failure"},
+        {{0x47, 0x53}, "* Aligning Motor Failure"},
+        {{0x47, 0x54}, "* Initial Box Status Failure"},
+        {{0x47, 0x55}, "* Optic Canal Failure"},
+        {{0x47, 0x56}, "* Magnetic Canal Failure"},
+        {{0x47, 0x5F}, "* Capacitace Canal Failure"},
+    };
+    for (const auto& [data, line] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Poll(data), (Lines{Sep, line}));
+    }
+}
+
 // A 6-byte reply has no second byte: neither its CRC nor bill type 0 may be named.
 TEST_F(PollAndTablesTest, BillStatusWithoutSecondByteShowsThePrefixAlone) {
     ASSERT_NE(emu::MakeFrame({stEscrow})[4], 0) << "the CRC would not tell the cases apart";

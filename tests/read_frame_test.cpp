@@ -280,18 +280,25 @@ TEST_F(ReadFrameTest, ExtendedStatisticsReplyIsCompleteAfter4363Bytes) {
         ASSERT_EQ(buffer[i], Guard) << "byte " << i;
 }
 
+// Leaves the line as an earlier program might: the terminal defaults (echo included, control
+// characters echoed as ^X, newline translation both ways), with bit 7 stripped besides.
+void LeaveLineCooked(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(fd, &t), 0);
+    t.c_iflag |= BRKINT | ICRNL | INLCR | IXON | IMAXBEL | ISTRIP;
+    t.c_oflag |= OPOST | ONLCR;
+    t.c_lflag |= ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &t), 0);
+    ::close(fd);
+}
+
 TEST_F(ReadFrameTest, EveryByteValuePassesUnchangedFromACookedLine) {
     // Whatever state the line was left in, the opened port passes bytes as they are.
     CloseHandle(handle);
     handle = nullptr;
-    int fd = ::open(emulator.Path().c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    termios t{};
-    ASSERT_EQ(::tcgetattr(fd, &t), 0);
-    t.c_iflag |= ICRNL | INLCR | IXON | ISTRIP;
-    t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
-    ::tcsetattr(fd, TCSANOW, &t);
-    ::close(fd);
+    LeaveLineCooked(emulator.Path());
     handle = port.OpenPort('1', 9600);
     ASSERT_NE(handle, nullptr);
 
@@ -303,6 +310,48 @@ TEST_F(ReadFrameTest, EveryByteValuePassesUnchangedFromACookedLine) {
     std::vector<std::uint8_t> buffer(300);
     EXPECT_EQ(Read(buffer, 50, cmdPoll), static_cast<int>(frame.size()));
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + frame.size()), frame);
+}
+
+// Nothing is echoed back and nothing is added: the device sees the requests alone.
+TEST_F(ReadFrameTest, DeviceReceivesOnlyTheRequestsOnALineLeftEchoing) {
+    CloseHandle(handle);
+    handle = nullptr;
+    LeaveLineCooked(emulator.Path());
+    handle = port.OpenPort('1', 9600);
+    ASSERT_NE(handle, nullptr);
+    emulator.ClearFrames();
+
+    // Control characters, a line feed and a carriage return in the requests and the replies.
+    emulator.SetReply(0x34, emu::Reply::Frame({0x0A, 0x0D, 0x03, 0x11, 0x13, 0x7F}));
+    const std::vector<Bytes> requests{emu::MakeRequest(cmdPoll),
+                                      emu::MakeRequest(0x39, {0x01, 0x0A}),
+                                      emu::MakeRequest(0x34, {0x0D, 0x0A, 0x03, 0x11, 0x13, 0x1A})};
+    Bytes wire;
+    for (const Bytes& request : requests) {
+        std::vector<std::uint8_t> buffer(request.begin(), request.end());
+        buffer.resize(32);
+        ASSERT_EQ(port.WriteFrame(buffer, handle), request.size());
+        EXPECT_GT(Read(buffer, 50, request[3]), 0) << int(request[3]);
+        wire.insert(wire.end(), request.begin(), request.end());
+    }
+    // The echo of a reply comes back ahead of the next request, so none can be missed here.
+    EXPECT_EQ(emulator.Line(), wire);
+}
+
+TEST(OpenPort, ComNumbersDefaultToTtyS0ToTtyS3) {
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (int n = 1; n <= 4; ++n) {
+        std::string var = "VALIX_COM" + std::to_string(n);
+        if (const char* set = std::getenv(var.c_str()))
+            saved.emplace_back(var, set);
+        ::unsetenv(var.c_str());
+    }
+    EXPECT_EQ(platform::DevicePathForPort("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(platform::DevicePathForPort("COM2"), "/dev/ttyS1");
+    EXPECT_EQ(platform::DevicePathForPort("COM3"), "/dev/ttyS2");
+    EXPECT_EQ(platform::DevicePathForPort("COM4"), "/dev/ttyS3");
+    for (const auto& [var, value] : saved)
+        ::setenv(var.c_str(), value.c_str(), 1);
 }
 
 struct OversizeCase {

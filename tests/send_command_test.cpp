@@ -2,10 +2,16 @@
 #include "core/HexDump.h"
 #include "tests/support/ConsoleFixture.h"
 
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <algorithm>
 #include <array>
+#include <chrono>
 
 using emu::Bytes;
 using emu::Reply;
+using std::chrono::milliseconds;
 
 namespace {
 
@@ -37,6 +43,24 @@ TEST_F(SendCommandTest, GetStatusDumpShowsTheWholeReply) {
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[1], "-> 02, 03, 06, 31, C8, A2, ");
     EXPECT_EQ(log[3], "<- 02, 03, 0B, FF, FF, FF, 00, 00, 00, 0A, AA, ");
+}
+
+// The request is on the wire before its dump is in the log.
+TEST_F(SendCommandTest, RequestIsDumpedAfterItIsWritten) {
+    form->CheckBox1->setChecked(true);
+    bool dumped = false;
+    bool onWireAtDump = false;
+    QObject::connect(form->MemoMessage, &QPlainTextEdit::textChanged, [&] {
+        if (dumped || !form->MemoMessage->document()->lastBlock().text().startsWith("-> "))
+            return;
+        dumped = true;
+        // Nothing else runs on the window's thread meanwhile: a write still to come cannot
+        // reach the line during this wait.
+        onWireAtDump = emulator.WaitForFrames(1, milliseconds(1000));
+    });
+    EXPECT_EQ(Poll(), 0);
+    EXPECT_TRUE(dumped);
+    EXPECT_TRUE(onWireAtDump);
 }
 
 TEST_F(SendCommandTest, LastStateRuleWithoutDumps) {
@@ -149,5 +173,93 @@ TEST_F(SendCommandTest, OversizeReplyFailsAsCrcErrorAndDumpsOnlyTheBuffer) {
     form->CheckBox1->setChecked(false);
     EXPECT_EQ(Poll(), 0);
 }
+
+// Every caller's reply limit. The early reply comes after the next shorter limit of the
+// callers' table and before the caller's own; the late one after the caller's own limit and
+// before the next longer one. So a limit one step off either way is caught.
+struct Timing {
+    int limitMs;
+    int earlyMs;
+    int lateMs;
+};
+// The limits of the table: 300, 500, 600 and 2,000 ms.
+constexpr Timing k300{300, 230, 450}, k500{500, 400, 575}, k600{600, 530, 900},
+    k2000{2000, 1333, 2600};
+
+struct LimitCase {
+    const char* name;
+    QPushButton* Ui::MainFormUi::*button;
+    std::uint8_t command;
+    Bytes reply;
+    Timing timing;
+    bool withoutPort = false;
+};
+
+using Ui::MainFormUi;
+const LimitCase kLimitCases[] = {
+    {"Poll", &MainFormUi::BtnPoll, cmdPoll, {0x14}, k300},
+    {"GetStatus", &MainFormUi::BtnGetStatus, cmdGetStatus, {0xFF, 0xFF, 0xFF, 0, 0, 0}, k500},
+    {"SetSecurity", &MainFormUi::BtnSetSecurity, cmdSetSecurity, {0x00}, k300},
+    {"SetupBarcode", &MainFormUi::BtnSetParamBarCode, cmdSetBarcodeParameters, {0x00}, k300},
+    {"EnableBillTypes", &MainFormUi::BtnEnableBill, cmdEnableBillTypes, {0x00}, k300},
+    {"DisableBillTypes", &MainFormUi::BtnDisableBill, cmdEnableBillTypes, {0x00}, k300},
+    {"Stack", &MainFormUi::BtnStack, cmdStack, {0x00}, k300},
+    {"Return", &MainFormUi::BtnReturn, cmdReturn, {0x00}, k300},
+    {"Hold", &MainFormUi::BtnHold, cmdHold, {0x00}, k300},
+    {"ExtractBarcodeData", &MainFormUi::BtnReqBarCode, cmdExtractBarcodeData, Bytes(18, '7'), k600},
+    {"Identification", &MainFormUi::BtnIdentification, cmdIdentification, Bytes(34, 0), k600},
+    {"GetBillTable", &MainFormUi::BtnGetDescription, cmdGetBillTable, Bytes(120, 0), k2000},
+    {"BusSearch", &MainFormUi::BtnResetHard, cmdPoll, {0x14}, k300},
+    {"SoftResetSearch", &MainFormUi::BtnResetSoft, cmdReset, {0x00}, k300, true},
+    {"SoftReset", &MainFormUi::BtnResetSoft, cmdReset, {0x00}, k500},
+};
+
+class ReplyLimit : public SendCommandTest, public ::testing::WithParamInterface<LimitCase> {
+  protected:
+    // Clicks the caller's button with its reply delayed; the arrival of the delayed request.
+    emu::Clock::time_point Exchange(int delayMs) {
+        const LimitCase& c = GetParam();
+        if (c.withoutPort && form->PortHandle != nullptr) {
+            CloseHandle(form->PortHandle);
+            form->PortHandle = nullptr;
+        }
+        ClearLog();
+        emulator.ClearFrames();
+        emulator.QueueReply(c.command, Reply::Frame(c.reply, milliseconds(delayMs)));
+        (form->*c.button)->click();
+        auto frames = emulator.Frames();
+        EXPECT_FALSE(frames.empty());
+        if (frames.empty())
+            return {};
+        EXPECT_EQ(frames[0].frame[3], c.command);
+        return frames[0].at;
+    }
+    bool TimedOut() const {
+        auto log = Log();
+        return std::find(log.begin(), log.end(), "Time-out!") != log.end();
+    }
+};
+
+TEST_P(ReplyLimit, TakesAReplyWithinItAndTimesOutAtIt) {
+    const Timing& t = GetParam().timing;
+    Exchange(t.earlyMs);
+    EXPECT_FALSE(TimedOut()) << "a reply after " << t.earlyMs << " ms was not taken";
+    EXPECT_NE(form->PortHandle, nullptr);
+
+    emu::Clock::time_point timedOutAt{};
+    QObject::connect(form->MemoMessage, &QPlainTextEdit::textChanged, [&] {
+        if (timedOutAt == emu::Clock::time_point{} &&
+            form->MemoMessage->document()->lastBlock().text() == "Time-out!")
+            timedOutAt = emu::Clock::now();
+    });
+    emu::Clock::time_point requested = Exchange(t.lateMs);
+    ASSERT_TRUE(TimedOut()) << "a reply after " << t.lateMs << " ms was taken";
+    long long waited = std::chrono::duration_cast<milliseconds>(timedOutAt - requested).count();
+    EXPECT_GE(waited, t.limitMs - 30);
+    EXPECT_LT(waited, t.lateMs + 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCaller, ReplyLimit, ::testing::ValuesIn(kLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

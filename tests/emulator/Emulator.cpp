@@ -224,6 +224,7 @@ struct Emulator::Impl {
     bool echo = false;
     bool silent = false;
     std::vector<Received> frames;
+    Bytes line;
     // Frames dropped by ClearFrames, so that a late answer finds its record or none.
     std::size_t cleared = 0;
     std::function<void(const Bytes&)> onRequest;
@@ -302,6 +303,7 @@ void Emulator::Impl::Serve() {
         lastByte = at;
         {
             std::lock_guard lock(mu);
+            line.insert(line.end(), buf, buf + n);
             if (echo)
                 WriteLocked(Bytes(buf, buf + n));
         }
@@ -580,6 +582,12 @@ void Emulator::ClearFrames() {
     std::lock_guard lock(impl_->mu);
     impl_->cleared += impl_->frames.size();
     impl_->frames.clear();
+    impl_->line.clear();
+}
+
+Bytes Emulator::Line() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->line;
 }
 
 bool Emulator::WaitForFrames(std::size_t count, milliseconds timeout) const {

@@ -79,6 +79,9 @@ class Emulator {
     void CloseLine();
 
     std::vector<Received> Frames() const;
+    // Every byte received, in order, frames and stray bytes alike.
+    Bytes Line() const;
+    // Forgets the recorded frames and bytes.
     void ClearFrames();
     // True once at least `count` frames are recorded.
     bool WaitForFrames(std::size_t count, milliseconds timeout) const;

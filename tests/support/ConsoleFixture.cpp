@@ -48,8 +48,8 @@ std::vector<std::string> ConsoleFixture::Log() const {
     QTextDocument* doc = form->MemoMessage->document();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         lines.push_back(b.text().toLatin1().toStdString());
-    // An empty log holds one empty block.
-    if (lines.size() == 1 && lines[0].empty())
+    // An empty log holds one empty block, and so does a log of one empty line.
+    if (form->CountLogLines() == 0)
         lines.clear();
     return lines;
 }

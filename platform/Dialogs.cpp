@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 
 namespace platform {
 namespace {
@@ -47,12 +49,33 @@ QString ToQtFilter(const std::string& filter) {
     return out.join(";;");
 }
 
+// Qt centres a box on the window that owns it; the plain box stands in the middle of the
+// screen instead.
+class Box : public QMessageBox {
+  public:
+    Box(const BoxRequest& request, QWidget* owner)
+        : QMessageBox(ToIcon(request.kind), QString::fromLatin1(request.title.c_str()),
+                      QString::fromLatin1(request.text.c_str()), QMessageBox::NoButton, owner),
+          screenCentred_(request.kind == BoxKind::Plain) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // sizes the box and places it on its owner
+        if (!screenCentred_ || event->spontaneous())
+            return;
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen()->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+  private:
+    bool screenCentred_;
+};
+
 class QtResponder : public DialogResponder {
   public:
     BoxButton MessageBox(const BoxRequest& request) override {
-        QMessageBox box(ToIcon(request.kind), QString::fromLatin1(request.title.c_str()),
-                        QString::fromLatin1(request.text.c_str()), QMessageBox::NoButton,
-                        QApplication::activeWindow());
+        Box box(request, QApplication::activeWindow());
         for (BoxButton b : request.buttons)
             box.addButton(ToQt(b));
         int answer = box.exec();

@@ -97,16 +97,31 @@ TEST_F(DownloadCommand, NoAnswerToTheDownloadCommand) {
     EXPECT_TRUE(Unlocked());
 }
 
-TEST_F(DownloadCommand, NoAnswerInDownloadMode) {
-    emulator.QueueDownloadReply(0x00, emu::Reply::None());
-    Click();
-    EXPECT_EQ(Log(), (Lines{Sep, "The Download-command is executed",
-                            "The ERROR exchange in Download mode"}));
-    EXPECT_EQ(Sent(), UpToModeCheck());
-    // 400 ms in download mode, then 500 ms for the answer.
-    EXPECT_GE(tookMs, 880);
-    EXPECT_TRUE(dialogs.openRequests.empty());
-    EXPECT_TRUE(Unlocked());
+TEST_F(DownloadCommand, ModeCheckFailsWithoutAGoodAnswer) {
+    const struct {
+        const char* what;
+        emu::Reply reply;
+        qint64 atLeastMs;
+    } cases[] = {
+        // 400 ms in download mode, then 500 ms for the answer.
+        {"no answer", emu::Reply::None(), 880},
+        {"invalid command", emu::Reply::InvalidCommand(), 0},
+        // A good frame but for its Sync.
+        {"other Sync", emu::Reply::Raw({0x03, 0x03, 0x06, 0x00, 0x79, 0x9E}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearLog();
+        emulator.ClearFrames();
+        emulator.QueueDownloadReply(0x00, c.reply);
+        Click();
+        EXPECT_EQ(Log(), (Lines{Sep, "The Download-command is executed",
+                                "The ERROR exchange in Download mode"}));
+        EXPECT_EQ(Sent(), UpToModeCheck());
+        EXPECT_GE(tookMs, c.atLeastMs);
+        EXPECT_TRUE(dialogs.openRequests.empty());
+        EXPECT_TRUE(Unlocked());
+    }
 }
 
 TEST_F(DownloadCommand, CancelledDialogOrEmptyName) {

@@ -80,7 +80,8 @@ TEST(DownloadFrames, BlockSizeIsTwoToTheLowFiveBits) {
     const struct {
         std::uint8_t byte;
         std::uint32_t size;
-    } cases[] = {{0x08, 256}, {0x09, 512}, {0x28, 256}, {0x00, 1}, {0xE9, 512}, {0x0A, 1024}};
+    } cases[] = {{0x08, 256},  {0x09, 512},   {0x28, 256},       {0x00, 1}, {0xE9, 512},
+                 {0x0A, 1024}, {0x10, 65536}, {0x1F, 0x80000000}}; // bit 4 is one of the five
     for (const auto& c : cases)
         EXPECT_EQ(BlockSizeFromReply(c.byte), c.size) << int(c.byte);
 }

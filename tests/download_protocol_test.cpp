@@ -237,6 +237,7 @@ TEST_F(Download, ModeCheckAndBlockSizeFailuresSendNothingMore) {
         {"check: other Sync", 0x00, emu::Reply::Raw(WithSync(0x03, {0x00})), 1},
         {"check: wrong CRC", 0x00, emu::Reply::BadCrc({0x00}), 1},
         {"size: no answer", 0x01, emu::Reply::None(), 2},
+        {"size: other Sync", 0x01, emu::Reply::Raw(WithSync(0x03, {0x08})), 2},
         {"size: no data byte", 0x01, emu::Reply::Raw(WithoutData(0x63)), 2},
         {"size: 1024 bytes", 0x01, emu::Reply::Frame({0x0A}), 2},
     };

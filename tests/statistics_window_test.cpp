@@ -174,6 +174,120 @@ TEST_F(Statistics, GoodReplyFillsTheTreeNodeForNode) {
     EXPECT_FALSE(StatisticForm->isVisible());
 }
 
+// Each series of the two-denomination record, found by its captions, with its nodes written
+// out from the record's layout rather than from the rules of ExpectedTree: under the 10000 root
+// Current, 1 (entry 14) ... 15 (entry 0); under the 500 and 50 roots 1 (entry 19) ... 20
+// (entry 0).
+enum class Block { B10000, B500, B50 };
+
+struct SeriesPlace {
+    Block block;
+    const char* child;
+    const char* denomination; // "" for a series right under the child
+    std::size_t offset;       // within the sample record
+    bool wide;
+};
+
+const SeriesPlace EverySeries[] = {
+    {Block::B10000, "Number of inserted bills", "", 0, true},
+    {Block::B10000, "Number of accepted bills", "10 Dollars", 2, true},
+    {Block::B10000, "Number of accepted bills", "20 Dollars", 4, true},
+    {Block::B10000, "Number of rejected bills by optical test", "10 Dollars", 42, true},
+    {Block::B10000, "Number of rejected bills by optical test", "20 Dollars", 44, true},
+    {Block::B10000, "Number of rejected bills by magnetic test", "10 Dollars", 82, true},
+    {Block::B10000, "Number of rejected bills by magnetic test", "20 Dollars", 84, true},
+    {Block::B10000, "Number of rejected bills by capacitance test", "10 Dollars", 122, true},
+    {Block::B10000, "Number of rejected bills by capacitance test", "20 Dollars", 124, true},
+    {Block::B10000, "Number of unrecognized bills", "", 162, true},
+    {Block::B10000, "Number of rejected bills by length error", "", 164, true},
+    {Block::B10000, "Number of Magnetic channel failures", "", 166, false},
+    {Block::B10000, "Number of Optical channel failures", "", 167, false},
+    {Block::B10000, "Number of Transport mech failures", "", 168, false},
+    {Block::B10000, "Number of Stacking mech failures", "", 169, false},
+    {Block::B10000, "Number of Aligning mech failures", "", 170, false},
+    {Block::B10000, "Number of jams in cassette", "", 171, false},
+    {Block::B10000, "Number of jams at entrance sensor", "", 172, false},
+    {Block::B10000, "Number of jams at both entrance and aligning sensors", "", 173, false},
+    {Block::B10000, "Number of jams at aligning sensor", "", 174, false},
+    {Block::B10000, "Number of jams at both aligning and optical sensors", "", 175, false},
+    {Block::B10000, "Number of jams at optical sensor", "", 176, false},
+    {Block::B10000, "Number of jams at both optical and exit sensors", "", 177, false},
+    {Block::B10000, "Number of jams at exit sensor", "", 178, false},
+    {Block::B500, "Number of accepted bills", "10 Dollars", 0, true},
+    {Block::B500, "Number of accepted bills", "20 Dollars", 2, true},
+    {Block::B500, "Number of rejected bills by verification", "10 Dollars", 40, false},
+    {Block::B500, "Number of rejected bills by verification", "20 Dollars", 41, false},
+    {Block::B500, "Total number of rejected bills by optical test", "", 60, false},
+    {Block::B500, "Total number of rejected bills by magnetic test", "", 61, false},
+    {Block::B500, "Total number of rejected bills by capacitance test", "", 62, false},
+    {Block::B500, "Number of jams at bezel", "", 63, false},
+    {Block::B500, "Number of jams at transport path", "", 64, false},
+    {Block::B500, "Total number of jams", "", 65, false},
+    {Block::B50, "Total number of jams", "", 0, false},
+};
+
+// The texts of the children of the node reached by the captions, or nothing when a caption
+// is missing on the way.
+Lines ChildTexts(const QTreeWidget* tree, const std::vector<std::string>& path) {
+    auto text = [](const QTreeWidgetItem* item) { return item->text(0).toLatin1().toStdString(); };
+    const QTreeWidgetItem* node = nullptr;
+    for (const std::string& caption : path) {
+        const int count = node ? node->childCount() : tree->topLevelItemCount();
+        const QTreeWidgetItem* found = nullptr;
+        for (int i = 0; i < count && !found; ++i) {
+            const QTreeWidgetItem* item = node ? node->child(i) : tree->topLevelItem(i);
+            if (text(item) == caption)
+                found = item;
+        }
+        if (!found)
+            return {};
+        node = found;
+    }
+    Lines texts;
+    for (int i = 0; i < node->childCount(); ++i)
+        texts.push_back(text(node->child(i)));
+    return texts;
+}
+
+TEST_F(Statistics, EverySeriesStandsUnderItsCaptions) {
+    const Bytes rec = emu::StatisticsRecord(Dollars());
+    Request(emu::Reply::Frame(rec));
+    for (const SeriesPlace& w : EverySeries) {
+        SCOPED_TRACE(::testing::Message() << w.child << " " << w.denomination);
+        auto v = [&](std::size_t at) { return std::to_string(w.wide ? V16(rec, at) : rec[at]); };
+        std::vector<std::string> path{
+            w.block == Block::B10000 ? "Samples based on 10000 inserted bills"
+            : w.block == Block::B500 ? "Samples based on 500 inserted bills"
+                                     : "Samples based on 50 inserted bills",
+            w.child};
+        if (*w.denomination != '\0')
+            path.push_back(w.denomination);
+        const Lines series = ChildTexts(Tree(), path);
+        if (w.block == Block::B10000) {
+            ASSERT_EQ(series.size(), 16u);
+            EXPECT_EQ(series[0], "Current Sample -  " + v(2717 + w.offset));
+            EXPECT_EQ(series[1], "1 Sample -  " + v(32 + 179 * 14 + w.offset));
+            EXPECT_EQ(series[2], "2 Sample -  " + v(32 + 179 * 13 + w.offset));
+            EXPECT_EQ(series[15], "15 Sample -  " + v(32 + w.offset));
+        } else {
+            const std::size_t first = w.block == Block::B500 ? 2896 + 66 * 19 : 4216 + 19;
+            const std::size_t last = w.block == Block::B500 ? 2896 : 4216;
+            ASSERT_EQ(series.size(), 20u);
+            EXPECT_EQ(series[0], "1 Sample -  " + v(first + w.offset));
+            EXPECT_EQ(series[19], "20 Sample -  " + v(last + w.offset));
+        }
+    }
+    // The two denominations in their order, under each child that has them.
+    for (const auto& [root, child] :
+         {std::pair{"Samples based on 10000 inserted bills", "Number of accepted bills"},
+          std::pair{"Samples based on 10000 inserted bills",
+                    "Number of rejected bills by capacitance test"},
+          std::pair{"Samples based on 500 inserted bills", "Number of accepted bills"},
+          std::pair{"Samples based on 500 inserted bills",
+                    "Number of rejected bills by verification"}})
+        EXPECT_EQ(ChildTexts(Tree(), {root, child}), (Lines{"10 Dollars", "20 Dollars"})) << child;
+}
+
 TEST_F(Statistics, NodeCountsForOneTwentyAndNoDenomination) {
     for (std::size_t count : {1u, 20u, 0u}) {
         SCOPED_TRACE(count);

@@ -212,6 +212,10 @@ TEST_F(PollingLoop, StopDuringTheStartResetEndsWithoutAPoll) {
     emulator.OnRequest([this](const emu::Bytes& frame) {
         if (FrameName(frame) == "Reset")
             PostToWindow(form, [this] { form->BtnStopPoll->click(); });
+        // A loop that polls in spite of the stop is ended here, so that the test fails, not
+        // hangs.
+        if (frame == PollFrame)
+            PostToWindow(form, [this] { form->PollActive = false; });
     });
     form->BtnStartPoll->click();
     emulator.OnRequest(nullptr);

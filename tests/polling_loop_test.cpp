@@ -231,7 +231,10 @@ TEST_F(PollingLoop, StopDuringAPollFinishesThatCycleInFull) {
     const auto late = [](emu::Emulator& e) {
         e.QueueReply(cmdPoll, emu::Reply::Frame({stEscrow, 2}, emu::milliseconds(150)));
     };
-    RunPolls({{stEscrow, 2, late}});
+    // Seen in the poll's reply wait: after the start's reset, "Reset" is locked again too.
+    Names enabledDuring{"not looked at"};
+    const auto look = [&enabledDuring](TMainForm& f) { enabledDuring = EnabledControls(f); };
+    RunPolls({{stEscrow, 2, late, look}});
     const auto returned = emu::Clock::now();
 
     EXPECT_EQ(FrameNames(Sent()), (Names{"Reset", "Poll", "Ack", "Stack"}));
@@ -240,6 +243,7 @@ TEST_F(PollingLoop, StopDuringAPollFinishesThatCycleInFull) {
     EXPECT_EQ(form->LastState, stEscrow);
     // The whole pause ran after the cycle's last exchange.
     EXPECT_GE(returned - emulator.Frames().back().answeredAt, emu::milliseconds(100));
+    EXPECT_EQ(enabledDuring, Names{});
     EXPECT_EQ(EnabledControls(*form), AllControls(*form));
 }
 

@@ -264,7 +264,22 @@ const auto refuse = [](std::uint8_t command) {
     return [command](emu::Emulator& e) { e.QueueReply(command, emu::Reply::InvalidCommand()); };
 };
 
+// The reply comes this long after the request; the limits lie well inside and outside.
+const auto slow = [](std::uint8_t command, emu::Bytes data, int ms) {
+    return [command, data, ms](emu::Emulator& e) {
+        e.QueueReply(command, emu::Reply::Frame(data, emu::milliseconds(ms)));
+    };
+};
+
 const std::vector<ScriptCase> ScriptCases{
+    {"PollReplyLimitIs300Ms",
+     {{stIdling, {}, slow(cmdPoll, {stIdling}, 200)},
+      {stIdling, {}, slow(cmdPoll, {stIdling}, 450)}},
+     {"Reset", "Poll", "Ack", "Poll"},
+     Lines{Sep, Sep, "* Idling", Sep, "Time-out!"}},
+    {"ReadinessTestWaitsUpTo2s",
+     {{stInitialize, {}, slow(cmdGetBillTable, LoopBillTable(), 1500)}},
+     {"Reset", "Poll", "Ack", "GetBillTable", "Identification", "GetBillTable", "SetSecurity"}},
     {"FailedPollBetweenIdlingsLogsIdlingAgain",
      {{stIdling}, {stIdling, {}, noPollReply}, {stIdling}},
      {"Reset", "Poll", "Ack", "Poll", "Poll", "Ack"},

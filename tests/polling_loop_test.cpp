@@ -212,6 +212,10 @@ TEST_F(PollingLoop, StopDuringTheStartResetEndsWithoutAPoll) {
     emulator.OnRequest([this](const emu::Bytes& frame) {
         if (FrameName(frame) == "Reset")
             PostToWindow(form, [this] { form->BtnStopPoll->click(); });
+        // A loop that polls in spite of the stop is ended here, so that the test fails, not
+        // hangs.
+        if (frame == PollFrame)
+            PostToWindow(form, [this] { form->PollActive = false; });
     });
     form->BtnStartPoll->click();
     emulator.OnRequest(nullptr);
@@ -227,7 +231,10 @@ TEST_F(PollingLoop, StopDuringAPollFinishesThatCycleInFull) {
     const auto late = [](emu::Emulator& e) {
         e.QueueReply(cmdPoll, emu::Reply::Frame({stEscrow, 2}, emu::milliseconds(150)));
     };
-    RunPolls({{stEscrow, 2, late}});
+    // Seen in the poll's reply wait: after the start's reset, "Reset" is locked again too.
+    Names enabledDuring{"not looked at"};
+    const auto look = [&enabledDuring](TMainForm& f) { enabledDuring = EnabledControls(f); };
+    RunPolls({{stEscrow, 2, late, look}});
     const auto returned = emu::Clock::now();
 
     EXPECT_EQ(FrameNames(Sent()), (Names{"Reset", "Poll", "Ack", "Stack"}));
@@ -236,6 +243,7 @@ TEST_F(PollingLoop, StopDuringAPollFinishesThatCycleInFull) {
     EXPECT_EQ(form->LastState, stEscrow);
     // The whole pause ran after the cycle's last exchange.
     EXPECT_GE(returned - emulator.Frames().back().answeredAt, emu::milliseconds(100));
+    EXPECT_EQ(enabledDuring, Names{});
     EXPECT_EQ(EnabledControls(*form), AllControls(*form));
 }
 
@@ -256,7 +264,22 @@ const auto refuse = [](std::uint8_t command) {
     return [command](emu::Emulator& e) { e.QueueReply(command, emu::Reply::InvalidCommand()); };
 };
 
+// The reply comes this long after the request; the limits lie well inside and outside.
+const auto slow = [](std::uint8_t command, emu::Bytes data, int ms) {
+    return [command, data, ms](emu::Emulator& e) {
+        e.QueueReply(command, emu::Reply::Frame(data, emu::milliseconds(ms)));
+    };
+};
+
 const std::vector<ScriptCase> ScriptCases{
+    {"PollReplyLimitIs300Ms",
+     {{stIdling, {}, slow(cmdPoll, {stIdling}, 200)},
+      {stIdling, {}, slow(cmdPoll, {stIdling}, 450)}},
+     {"Reset", "Poll", "Ack", "Poll"},
+     Lines{Sep, Sep, "* Idling", Sep, "Time-out!"}},
+    {"ReadinessTestWaitsUpTo2s",
+     {{stInitialize, {}, slow(cmdGetBillTable, LoopBillTable(), 1500)}},
+     {"Reset", "Poll", "Ack", "GetBillTable", "Identification", "GetBillTable", "SetSecurity"}},
     {"FailedPollBetweenIdlingsLogsIdlingAgain",
      {{stIdling}, {stIdling, {}, noPollReply}, {stIdling}},
      {"Reset", "Poll", "Ack", "Poll", "Poll", "Ack"},

@@ -55,6 +55,9 @@ std::uint32_t TComPort::WriteFrame(std::span<const std::uint8_t> frame, HANDLE p
     if (count == 0 && frame.size() > 6)
         count = frame[5] * 256u + frame[6];
     count = std::min(count, frame.size());
+    // A reply that came after its wait had ended (a late device, a modal box open during the
+    // wait) must not be taken for the answer to this request.
+    PurgeComm(port, PURGE_RXCLEAR);
     DWORD written = 0;
     WriteFile(port, frame.data(), static_cast<DWORD>(count), &written, nullptr);
     return written;

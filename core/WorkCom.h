@@ -23,8 +23,9 @@ class TComPort {
     // Raises or lowers RTS; nonzero on success.
     BOOL SetRts(bool on, HANDLE port);
 
-    // Writes the frame (Length bytes, or the request's ExtendedLength when Length is 0),
-    // never more than the buffer holds. Returns the count written, 0xFFFF for a null handle.
+    // Drops unread input, then writes the frame (Length bytes, or the request's
+    // ExtendedLength when Length is 0), never more than the buffer holds. Returns the count
+    // written, 0xFFFF for a null handle.
     std::uint32_t WriteFrame(std::span<const std::uint8_t> frame, HANDLE port);
 
     // Reads one reply into the buffer, byte by byte. limit counts units of 10 ms (1 or more);

@@ -307,6 +307,15 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*) {
     return 1;
 }
 
+BOOL PurgeComm(HANDLE handle, DWORD flags) {
+    Port* port = AsPort(handle);
+    if (port == nullptr)
+        return 0;
+    if ((flags & PURGE_RXCLEAR) != 0 && ::tcflush(port->fd, TCIFLUSH) != 0)
+        return 0;
+    return 1;
+}
+
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, void*) {
     if (written != nullptr)
         *written = 0;

@@ -79,6 +79,10 @@ BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts);
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void* overlapped);
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, void* overlapped);
 
+// Discards what the port has received and nobody has read yet (PURGE_RXCLEAR).
+constexpr DWORD PURGE_RXCLEAR = 0x0008;
+BOOL PurgeComm(HANDLE handle, DWORD flags);
+
 namespace platform {
 // The device path that a COM port name stands for here.
 std::string DevicePathForPort(const std::string& name);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <thread>
 
 using emu::Bytes;
 using emu::Reply;
@@ -261,5 +262,25 @@ TEST_P(ReplyLimit, TakesAReplyWithinItAndTimesOutAtIt) {
 
 INSTANTIATE_TEST_SUITE_P(EveryCaller, ReplyLimit, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A reply that comes after its wait has ended stays on the line; the next request must get
+// its own answer, not that one, or every later exchange would read its predecessor's reply.
+TEST_F(SendCommandTest, LateReplyIsNotTakenForTheNextRequestsAnswer) {
+    emulator.QueueReply(cmdPoll, Reply::Frame({0x19}, milliseconds(450)));
+    EXPECT_EQ(Poll(), rfTimeout);
+    // Let the late reply reach the console's input queue.
+    std::this_thread::sleep_for(milliseconds(400));
+    emulator.QueueReply(cmdGetStatus, Reply::Frame({0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00}));
+    ASSERT_EQ(form->SendCommand(cmdGetStatus, frame, 50), 0);
+    EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 11),
+              emu::MakeFrame({0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00}));
+    // And the poll after it reads the standing Idling, not anything left over.
+    ASSERT_EQ(Poll(), 0);
+    EXPECT_EQ(frame[3], 0x14);
+}
 
 } // namespace

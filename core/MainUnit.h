@@ -5,7 +5,6 @@
 
 #include "core/Frame.h"
 #include "core/WorkCom.h"
-#include "platform/FileStream.h"
 #include "ui_MainForm.h"
 
 #include <QWidget>
@@ -103,7 +102,6 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
     // validator accepted the finish, 1 when an exchange failed (nothing is sent after it),
     // 2 when the file cannot be read into HexImage.
     std::uint8_t DownloadHexFile(std::span<const std::uint8_t> file);
-    std::uint8_t DownloadHexFile(TFileStream& stream);
 
     // Statistics request and window.
     void BtnReqStatClick(QObject* Sender);

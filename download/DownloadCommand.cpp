@@ -9,6 +9,7 @@
 #include "platform/FileStream.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 constexpr std::size_t CommandBufferSize = 40;
@@ -67,14 +68,14 @@ void TMainForm::BtnDownloadClick(QObject*) {
         platform::MessageDlg("ERROR", platform::BoxKind::Plain, {platform::BoxButton::Ok});
         return;
     }
+    const std::vector<std::uint8_t> file = ReadWholeFile(stream);
     BarProgress progress(*ProgBarMain);
-    if (!CheckHexFile(ReadWholeFile(stream), progress)) {
+    if (!CheckHexFile(file, progress)) {
         AddMessage("ERROR HEX-FILE!!!");
         return;
     }
     AddMessage("HEX-FILE - OK!");
-    stream.SetPosition(0);
-    const std::uint8_t result = DownloadHexFile(stream);
+    const std::uint8_t result = DownloadHexFile(file);
     BarProgress(*ProgBarMain).SetPosition(0);
     AddMessage(ResultLine(result));
 }

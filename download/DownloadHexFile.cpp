@@ -18,10 +18,6 @@ constexpr int FinishLimit = 100;
 constexpr int BlockAttempts = 4;
 } // namespace
 
-std::uint8_t TMainForm::DownloadHexFile(TFileStream& stream) {
-    return DownloadHexFile(ReadWholeFile(stream));
-}
-
 std::uint8_t TMainForm::DownloadHexFile(std::span<const std::uint8_t> file) {
     std::array<std::uint8_t, DownloadBufferSize> frame{};
 

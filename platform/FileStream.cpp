@@ -37,11 +37,6 @@ std::int64_t TFileStream::Size() const {
     return st.st_size;
 }
 
-std::int64_t TFileStream::Position() const {
-    off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    return at < 0 ? 0 : at;
-}
-
 void TFileStream::SetPosition(std::int64_t position) {
     ::lseek(fd_, static_cast<off_t>(position), SEEK_SET);
 }

@@ -30,7 +30,6 @@ class TFileStream {
     TFileStream& operator=(const TFileStream&) = delete;
 
     std::int64_t Size() const;
-    std::int64_t Position() const;
     void SetPosition(std::int64_t position);
     // Reads up to count bytes from the position on; the count read, fewer only at the end
     // of the file. Throws EReadError when the file cannot be read.

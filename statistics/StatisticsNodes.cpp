@@ -32,34 +32,34 @@ class Decoder {
         nodes.push_back(
             {"Current Sample -  " + std::to_string(Value(R::CurrentSample10000Pos + field, wide)),
              {}});
-        for (int sample = 1; sample <= R::Samples10000Count; ++sample) {
-            std::size_t entry = R::Samples10000Count - sample;
-            nodes.push_back(SampleNode(
-                sample, Value(R::Samples10000Pos + R::Sample10000Size * entry + field, wide)));
-        }
+        for (StatNode& node :
+             Samples(R::Samples10000Pos + field, R::Sample10000Size, R::Samples10000Count, wide))
+            nodes.push_back(std::move(node));
         return nodes;
     }
 
     // Samples 1 to 20 of one field of the 500-bill samples.
     std::vector<StatNode> Series500(std::size_t field, bool wide) const {
-        std::vector<StatNode> nodes;
-        for (int sample = 1; sample <= R::Samples500Count; ++sample) {
-            std::size_t entry = R::Samples500Count - sample;
-            nodes.push_back(SampleNode(
-                sample, Value(R::Samples500Pos + R::Sample500Size * entry + field, wide)));
-        }
-        return nodes;
+        return Samples(R::Samples500Pos + field, R::Sample500Size, R::Samples500Count, wide);
     }
 
     // Samples 1 to 20 of the 50-bill samples' one counter.
     std::vector<StatNode> Series50() const {
-        std::vector<StatNode> nodes;
-        for (int sample = 1; sample <= R::Samples50Count; ++sample)
-            nodes.push_back(SampleNode(sample, Byte(R::Samples50Pos + R::Samples50Count - sample)));
-        return nodes;
+        return Samples(R::Samples50Pos, 1, R::Samples50Count, false);
     }
 
   private:
+    // Samples 1 to count of the field at `first` in entry 0; entry j holds sample count - j.
+    std::vector<StatNode> Samples(std::size_t first, std::size_t entrySize, int count,
+                                  bool wide) const {
+        std::vector<StatNode> nodes;
+        for (int sample = 1; sample <= count; ++sample) {
+            const auto entry = static_cast<std::size_t>(count - sample);
+            nodes.push_back(SampleNode(sample, Value(first + entrySize * entry, wide)));
+        }
+        return nodes;
+    }
+
     static StatNode SampleNode(int sample, unsigned value) {
         return {std::to_string(sample) + " Sample -  " + std::to_string(value), {}};
     }

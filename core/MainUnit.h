@@ -68,8 +68,6 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
     void BtnPollClick(QObject* Sender);
     // second: the reply's second data byte, when it carries one.
     void ShowStatus(std::uint8_t status, std::optional<std::uint8_t> second);
-    void ShowRejectReason(std::uint8_t code);
-    void ShowFailure(std::uint8_t code);
 
     // Bit-string input: group 1 enable, 2 escrow, 3 security. False after its error box.
     bool ReadBitBytes(std::uint8_t group, std::span<std::uint8_t, 3> out);

@@ -134,6 +134,9 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
 
   private:
     void BindEvents();
+    // Builds the request in the buffer, writes it on the open port and, with "Show Messages"
+    // on, logs its dump.
+    void WriteRequest(std::uint8_t command, std::span<std::uint8_t> frame);
     // Tries COM1 to COM4 with the command until one answers; leaves that port open.
     bool SearchPorts(std::uint8_t command, int limit, bool busReset, std::span<std::uint8_t> frame,
                      std::string& found);

@@ -2,11 +2,11 @@
 // line and the prescribed pauses take.
 #include "bench/download_bench.h"
 
+#include "bench/bench_figures.h"
 #include "core/MainUnit.h"
 #include "download/DownloadProtocol.h"
 #include "tests/support/HexFiles.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,7 +14,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int Baud = 19200;
 constexpr double BitsPerByte = 10;
@@ -48,8 +48,7 @@ void BenchDownload(emu::Emulator& emulator, bool fullImage) {
     emulator.SetPacing(Baud);
     const auto start = Clock::now();
     const int result = MainForm->DownloadHexFile(file);
-    const double measuredMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double measuredMs = Ms(Clock::now() - start);
     emulator.SetPacing(0);
 
     // Check, block size and finish, and each block with its reply; a pause before all but
@@ -66,5 +65,5 @@ void BenchDownload(emu::Emulator& emulator, bool fullImage) {
     std::printf("  %-42s %9.0f ms\n", "model (bytes on the line and the pauses)", modelMs);
     std::printf("  %-44s %+8.2f %%   target within %.0f %%  %s\n", "measured beside the model",
                 offPercent, TargetPercent,
-                result == 0 && std::fabs(offPercent) <= TargetPercent ? "PASS" : "MISS");
+                Verdict(result == 0 && std::fabs(offPercent) <= TargetPercent));
 }

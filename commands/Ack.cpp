@@ -1,9 +1,7 @@
 // The acknowledgement: written without waiting, since the validator never answers it.
-#include "core/HexDump.h"
 #include "core/MainUnit.h"
 #include "platform/Dialogs.h"
 
-#include <QCheckBox>
 #include <array>
 
 void TMainForm::SendAck() {
@@ -14,12 +12,7 @@ void TMainForm::SendAck() {
     }
     // A buffer of its own, so a caller's reply in its buffer survives.
     std::array<std::uint8_t, 6> frame{};
-    BuildFrame(cmdAck, frame);
-    ComPort->WriteFrame(frame, PortHandle);
-    if (CheckBox1->isChecked()) {
-        AddMessage(Separator);
-        AddMessage("-> " + HexDump(frame, frame[frame::LengthPos]));
-    }
+    WriteRequest(cmdAck, frame);
 }
 
 void TMainForm::Button2Click(QObject*) {

@@ -16,27 +16,6 @@ void TMainForm::BtnPollClick(QObject*) {
 }
 
 void TMainForm::ShowStatus(std::uint8_t status, std::optional<std::uint8_t> second) {
-    const StatusEntry* entry = FindStatus(status);
-    if (entry == nullptr)
-        return;
-    if (entry->kind == StatusKind::Rejecting) {
-        ShowRejectReason(second.value_or(0));
-        return;
-    }
-    if (entry->kind == StatusKind::Failure) {
-        ShowFailure(second.value_or(0));
-        return;
-    }
     if (auto line = StatusLine(status, second, BillTable))
-        AddMessage(*line);
-}
-
-void TMainForm::ShowRejectReason(std::uint8_t code) {
-    if (auto line = RejectReasonLine(code))
-        AddMessage(*line);
-}
-
-void TMainForm::ShowFailure(std::uint8_t code) {
-    if (auto line = FailureLine(code))
         AddMessage(*line);
 }

@@ -67,8 +67,6 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
     void BtnPollClick(QObject* Sender);
     // second: the reply's second data byte, when it carries one.
     void ShowStatus(std::uint8_t status, std::optional<std::uint8_t> second);
-    void ShowRejectReason(std::uint8_t code);
-    void ShowFailure(std::uint8_t code);
 
     // Bit-string input: group 1 enable, 2 escrow, 3 security. False after its error box.
     bool ReadBitBytes(std::uint8_t group, std::span<std::uint8_t, 3> out);
@@ -134,6 +132,9 @@ class TMainForm : public QWidget, public Ui::MainFormUi {
 
   private:
     void BindEvents();
+    // Builds the request in the buffer, writes it on the open port and, with "Show Messages"
+    // on, logs its dump.
+    void WriteRequest(std::uint8_t command, std::span<std::uint8_t> frame);
     // Tries COM1 to COM4 with the command until one answers; leaves that port open.
     bool SearchPorts(std::uint8_t command, int limit, bool busReset, std::span<std::uint8_t> frame,
                      std::string& found);

@@ -16,18 +16,22 @@ void TMainForm::BuildFrame(std::uint8_t command, std::span<std::uint8_t> frame) 
     frame[length - 1] = static_cast<std::uint8_t>(crc >> 8);
 }
 
-int TMainForm::SendCommand(std::uint8_t command, std::span<std::uint8_t> frame, int timeout) {
-    if (PortHandle == nullptr) {
-        platform::MessageDlg("Execute search and reset of the BV!", platform::BoxKind::Error,
-                             {platform::BoxButton::Yes});
-        return scNoPort;
-    }
+void TMainForm::WriteRequest(std::uint8_t command, std::span<std::uint8_t> frame) {
     BuildFrame(command, frame);
     ComPort->WriteFrame(frame, PortHandle);
     if (CheckBox1->isChecked()) {
         AddMessage(Separator);
         AddMessage("-> " + HexDump(frame, frame[frame::LengthPos]));
     }
+}
+
+int TMainForm::SendCommand(std::uint8_t command, std::span<std::uint8_t> frame, int timeout) {
+    if (PortHandle == nullptr) {
+        platform::MessageDlg("Execute search and reset of the BV!", platform::BoxKind::Error,
+                             {platform::BoxButton::Yes});
+        return scNoPort;
+    }
+    WriteRequest(command, frame);
     int result = ComPort->ReadFrame(frame, timeout, PortHandle, command);
     if (CheckBox1->isChecked() && result != rfTimeout) {
         AddMessage(Separator);

@@ -2,6 +2,7 @@
 
 #include "core/Frame.h"
 #include "core/MainUnit.h"
+#include "core/ReplyFrame.h"
 #include "platform/Application.h"
 
 #include <QTimer>
@@ -86,8 +87,7 @@ int TComPort::ReadFrame(std::span<std::uint8_t> buffer, int limit, HANDLE port,
                 buffer[received] = byte;
             if (received == 4) {
                 totalKnown = true;
-                total = header[frame::LengthPos] != 0 ? header[frame::LengthPos]
-                                                      : header[3] * 256u + header[4];
+                total = ReplyTotalLength(header);
             }
             ++received;
             if (totalKnown && received == total)

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -28,50 +29,24 @@ Port* AsPort(HANDLE handle) {
     return static_cast<Port*>(handle);
 }
 
+// The baud rates that the port can take, with their termios speeds.
+constexpr std::pair<DWORD, speed_t> Speeds[] = {
+    {1200, B1200},   {2400, B2400},   {4800, B4800},   {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+};
+
 speed_t ToSpeed(DWORD baud) {
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    default:
-        return B0;
-    }
+    for (const auto& [rate, speed] : Speeds)
+        if (rate == baud)
+            return speed;
+    return B0;
 }
 
 DWORD FromSpeed(speed_t speed) {
-    switch (speed) {
-    case B1200:
-        return 1200;
-    case B2400:
-        return 2400;
-    case B4800:
-        return 4800;
-    case B9600:
-        return 9600;
-    case B19200:
-        return 19200;
-    case B38400:
-        return 38400;
-    case B57600:
-        return 57600;
-    case B115200:
-        return 115200;
-    default:
-        return 0;
-    }
+    for (const auto& [rate, s] : Speeds)
+        if (s == speed)
+            return rate;
+    return 0;
 }
 
 using Clock = std::chrono::steady_clock;

@@ -71,6 +71,20 @@ class Sender {
     std::jthread thread_;
 };
 
+// Leaves the line as an earlier program might: the terminal defaults (echo included, control
+// characters echoed as ^X, newline translation both ways), with bit 7 stripped besides.
+void LeaveLineCooked(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(fd, &t), 0);
+    t.c_iflag |= BRKINT | ICRNL | INLCR | IXON | IMAXBEL | ISTRIP;
+    t.c_oflag |= OPOST | ONLCR;
+    t.c_lflag |= ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &t), 0);
+    ::close(fd);
+}
+
 class ReadFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -85,6 +99,15 @@ class ReadFrameTest : public ::testing::Test {
     void TearDown() override {
         if (handle != nullptr)
             CloseHandle(handle);
+    }
+
+    // Closes the port, leaves the line cooked and opens the port again.
+    void ReopenOnCookedLine() {
+        CloseHandle(handle);
+        handle = nullptr;
+        ASSERT_NO_FATAL_FAILURE(LeaveLineCooked(emulator.Path()));
+        handle = port.OpenPort('1', 9600);
+        ASSERT_NE(handle, nullptr);
     }
 
     int Read(std::span<std::uint8_t> buffer, int limit, std::uint8_t command) {
@@ -280,27 +303,9 @@ TEST_F(ReadFrameTest, ExtendedStatisticsReplyIsCompleteAfter4363Bytes) {
         ASSERT_EQ(buffer[i], Guard) << "byte " << i;
 }
 
-// Leaves the line as an earlier program might: the terminal defaults (echo included, control
-// characters echoed as ^X, newline translation both ways), with bit 7 stripped besides.
-void LeaveLineCooked(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    termios t{};
-    ASSERT_EQ(::tcgetattr(fd, &t), 0);
-    t.c_iflag |= BRKINT | ICRNL | INLCR | IXON | IMAXBEL | ISTRIP;
-    t.c_oflag |= OPOST | ONLCR;
-    t.c_lflag |= ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
-    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &t), 0);
-    ::close(fd);
-}
-
 TEST_F(ReadFrameTest, EveryByteValuePassesUnchangedFromACookedLine) {
     // Whatever state the line was left in, the opened port passes bytes as they are.
-    CloseHandle(handle);
-    handle = nullptr;
-    LeaveLineCooked(emulator.Path());
-    handle = port.OpenPort('1', 9600);
-    ASSERT_NE(handle, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ReopenOnCookedLine());
 
     Bytes data(256);
     for (int i = 0; i < 256; ++i)
@@ -314,11 +319,7 @@ TEST_F(ReadFrameTest, EveryByteValuePassesUnchangedFromACookedLine) {
 
 // Nothing is echoed back and nothing is added: the device sees the requests alone.
 TEST_F(ReadFrameTest, DeviceReceivesOnlyTheRequestsOnALineLeftEchoing) {
-    CloseHandle(handle);
-    handle = nullptr;
-    LeaveLineCooked(emulator.Path());
-    handle = port.OpenPort('1', 9600);
-    ASSERT_NE(handle, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ReopenOnCookedLine());
     emulator.ClearFrames();
 
     // Control characters, a line feed and a carriage return in the requests and the replies.

@@ -19,12 +19,10 @@ bool HasOnlyDigits(std::span<const std::uint8_t> line) {
     return std::all_of(line.begin() + 1, line.begin() + end, IsUpperHexDigit);
 }
 
-// The record's bytes, its checksum pair last, add up to 0 modulo 256. The checksum pair is
-// found from the line's length, a carriage return counted.
+// The record's bytes, its checksum pair last, add up to 0 modulo 256.
 bool ChecksumFits(std::span<const std::uint8_t> line) {
     const auto record = line.subspan(1); // up to and including the line feed
-    const int count = static_cast<int>(record.size()) - 1;
-    const int checksumPair = (count - 2) / 2;
+    const int checksumPair = HexChecksumPair(line);
     if (checksumPair < 0) {
         return true;
     }

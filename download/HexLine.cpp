@@ -22,3 +22,8 @@ std::size_t HexRecordEnd(std::span<const std::uint8_t> line) {
     const std::size_t end = line.size() - 1; // line[0] is the ':'
     return line[end - 1] == '\r' ? end - 1 : end;
 }
+
+int HexChecksumPair(std::span<const std::uint8_t> line) {
+    const int characters = static_cast<int>(line.size()) - 2; // without ':' and line feed
+    return (characters - 2) / 2;
+}

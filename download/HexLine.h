@@ -17,3 +17,8 @@ std::optional<std::span<const std::uint8_t>> TakeHexLine(std::span<const std::ui
 // Where a taken line's record characters end: at its line feed, or at a carriage return
 // directly before it.
 std::size_t HexRecordEnd(std::span<const std::uint8_t> line);
+
+// The number of the pair that holds a taken line's checksum: the last whole pair in front
+// of the line feed, a carriage return counted. Below 0 for a line of fewer than two record
+// characters. Pair k stands at line positions 1 + 2k and 2 + 2k.
+int HexChecksumPair(std::span<const std::uint8_t> line);

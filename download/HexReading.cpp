@@ -11,11 +11,13 @@ namespace {
 constexpr std::size_t Wide = 16; // data bytes of the 16-byte form
 constexpr std::uint32_t LastOffset = 0xFFFF;
 
-// One line's record fields. Only characters in front of the line end (its line feed, or a
-// carriage return directly before it) are ever taken; a field beyond it reads as nothing.
+// One line's record fields. Only pairs in front of the checksum pair are ever taken: a field
+// that would stand in it or behind it reads as nothing, so a checksum is never taken for a
+// count, a type, an address or data.
 class Record {
   public:
-    explicit Record(std::span<const std::uint8_t> line) : line_(line), end_(HexRecordEnd(line)) {}
+    explicit Record(std::span<const std::uint8_t> line)
+        : line_(line), end_(static_cast<std::size_t>(std::max(0, 1 + 2 * HexChecksumPair(line)))) {}
 
     // The byte whose high digit stands at the position.
     std::optional<std::uint8_t> Byte(std::size_t position) const {

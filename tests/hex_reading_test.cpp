@@ -1,3 +1,4 @@
+#include "download/HexCheck.h"
 #include "download/HexReading.h"
 #include "support/HexFiles.h"
 
@@ -236,6 +237,40 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"half a type", ":0000000\n" + HexEnd},
         Refused{"a segment record without data", Data16 + HexRecord(0, 0x02, {}) + HexEnd},
         Refused{"a linear record with a byte and a half", Data16 + ":02000004000\n" + HexEnd}));
+
+// Records whose checksum matches the bytes they hold, so that the check passes them, but
+// that are shorter than what their count and type ask for: a field taken from the checksum
+// pair would store it as data, select a bank with it or read it as the type.
+class HexReadingShortRecords : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(HexReadingShortRecords, PassTheCheckButEndWithResultTwo) {
+    const auto& c = GetParam();
+    const auto file = FileBytes(c.file);
+    RecordingProgress progress;
+    ASSERT_TRUE(CheckHexFile(file, progress)) << c.what;
+    const auto out = Read(c.file);
+    EXPECT_EQ(out.reading.result, 2) << c.what;
+    // Nothing behind the short record is stored.
+    EXPECT_EQ(out.image[0x0200], 0xFF) << c.what;
+    EXPECT_EQ(out.image[HexBankSize + 0x0200], 0xFF) << c.what;
+}
+
+const std::string After = HexData(0x0200, {0x42}) + HexEnd;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HexReadingShortRecords,
+    ::testing::Values(
+        Refused{"count 4 with three data bytes", ":04030000001234B3\n" + After},
+        Refused{"count 4 with three data bytes, CR LF", ":04030000001234B3\r\n" + After},
+        Refused{"count 1 with no data byte", HexRecord(0x0300, 0x00, {}, "\n", 1) + After},
+        // The checksum 00 would make the segment 0x1000, 01 the upper address 0x0001.
+        Refused{"segment record with one byte", HexRecord(0x00ED, 0x02, {0x10}) + After},
+        Refused{"linear record with one byte", HexRecord(0x00FA, 0x04, {0x00}) + After},
+        Refused{"linear record with one byte, CR LF",
+                HexRecord(0x00FA, 0x04, {0x00}, "\r\n") + After},
+        // Count and address alone: the checksum 01 would be read as an end record.
+        Refused{"four bytes ending in 01", Data16 + ":0000FF01\n" + After},
+        Refused{"four bytes ending in 01, CR LF", Data16 + ":0000FF01\r\n" + After}));
 
 TEST(HexReading, RefusesAnImageOfAnotherSize) {
     std::vector<std::uint8_t> image(HexImageSize - 1, 0);

@@ -290,16 +290,18 @@ TEST_F(Download, PausesHandleNoMessages) {
     for (const std::uint8_t sub : {0x02, 0x02, 0x03})
         emulator.QueueDownloadReply(sub, emu::Reply::Frame({0xE0}, 100ms));
     bool nextOut[2][2] = {};
-    QObject::connect(form->ProgBarMain, &QProgressBar::valueChanged, form, [&](int value) {
+    QObject scope; // ends every connection and pending call below with the test
+    QObject::connect(form->ProgBarMain, &QProgressBar::valueChanged, &scope, [&](int value) {
         // The HEX reading counts lines on the same bar, before any block is out.
         if (value < 1 || value > 2 || emulator.BlockAddresses().size() < std::size_t(value))
             return;
         // Check, block size, then block 0, block 1 and the finish.
         const std::size_t next = 3 + value;
         bool* out = nextOut[value - 1];
-        QTimer::singleShot(0, form, [&, out, next] { out[0] = emulator.WaitForFrames(next, 1s); });
+        QTimer::singleShot(0, &scope,
+                           [&, out, next] { out[0] = emulator.WaitForFrames(next, 1s); });
         QMetaObject::invokeMethod(
-            form, [&, out, next] { out[1] = emulator.WaitForFrames(next, 1s); },
+            &scope, [&, out, next] { out[1] = emulator.WaitForFrames(next, 1s); },
             Qt::QueuedConnection);
     });
     ASSERT_EQ(Run(HexData(0x0000, Counting(16)) + HexData(0x0100, Counting(16)) + HexEnd), 0);

@@ -24,10 +24,13 @@ TEST_F(Crc32, LogsTheValueAsEightHexDigits) {
          emu::Reply::Raw({0x02, 0x03, 0x09, 0x00, 0x1A, 0x2B, 0xFC, 0x35, 0x66}),
          {Sep, "* CRC32 = 001A2BFC"}},
         {"value 0", emu::Reply::Frame({0, 0, 0, 0}), {Sep, "* CRC32 = 00000000"}},
-        // Within the limit of 600 ms.
+        // The limit is 600 ms: inside at 80 %, past at 130 %.
         {"slow reply",
-         emu::Reply::Frame({0x00, 0x1A, 0x2B, 0xFC}, std::chrono::milliseconds(450)),
+         emu::Reply::Frame({0x00, 0x1A, 0x2B, 0xFC}, std::chrono::milliseconds(480)),
          {Sep, "* CRC32 = 001A2BFC"}},
+        {"late reply",
+         emu::Reply::Frame({0x00, 0x1A, 0x2B, 0xFC}, std::chrono::milliseconds(780)),
+         {Sep, "Time-out!"}},
         // A first byte other than LastState (0) brings SendCommand's own Separator.
         {"leading zero digit",
          emu::Reply::Frame({0x01, 0x02, 0x03, 0x04}),
@@ -46,6 +49,7 @@ TEST_F(Crc32, LogsTheValueAsEightHexDigits) {
         emulator.QueueReply(cmdGetCrc32, c.reply);
         form->Button1->click();
         EXPECT_EQ(Log(), c.log);
+        ASSERT_TRUE(emulator.WaitForLastAnswer(std::chrono::seconds(2)));
         EXPECT_EQ(Sent(), (std::vector<emu::Bytes>{{0x02, 0x03, 0x06, 0x51, 0xCE, 0xC1}}));
     }
     EXPECT_TRUE(dialogs.boxes.empty());

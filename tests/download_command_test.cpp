@@ -4,6 +4,8 @@
 #include "tests/support/HexFiles.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -122,6 +124,65 @@ TEST_F(DownloadCommand, ModeCheckFailsWithoutAGoodAnswer) {
         EXPECT_TRUE(dialogs.openRequests.empty());
         EXPECT_TRUE(Unlocked());
     }
+}
+
+TEST_F(DownloadCommand, AnswersAroundTheirLimits) {
+    // 500 ms for the command and for the check; inside at 80 %, past at 130 %.
+    const struct {
+        const char* what;
+        bool check;
+        std::chrono::milliseconds delay;
+        Lines log;
+        std::size_t sent;
+    } cases[] = {
+        {"command inside", false, 400ms, InDownloadMode(), 2},
+        {"command past", false, 650ms, {Sep, "Time-out!"}, 1},
+        {"check inside", true, 400ms, InDownloadMode(), 2},
+        {"check past",
+         true,
+         650ms,
+         {Sep, "The Download-command is executed", "The ERROR exchange in Download mode"},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearLog();
+        emulator.ClearFrames();
+        if (c.check)
+            emulator.QueueDownloadReply(0x00, emu::Reply::Frame({0x00}, c.delay));
+        else
+            emulator.QueueReply(cmdDownload, emu::Reply::Frame({0x00}, c.delay));
+        Click();
+        EXPECT_EQ(Log(), c.log);
+        ASSERT_TRUE(emulator.WaitForLastAnswer(2000ms));
+        EXPECT_EQ(Sent().size(), c.sent);
+        EXPECT_TRUE(Unlocked());
+    }
+}
+
+// The 400 ms in download mode handle messages: a zero-time timer and a posted event, started
+// as the command's line is logged, run before the check goes out.
+TEST_F(DownloadCommand, WaitBeforeTheCheckHandlesMessages) {
+    bool ran[2] = {};
+    bool checkOut[2] = {};
+    bool armed = false;
+    QObject scope; // ends every connection and pending call below with the test
+    QObject::connect(form->MemoMessage, &QPlainTextEdit::textChanged, &scope, [&] {
+        if (armed || Log().empty() || Log().back() != "The Download-command is executed")
+            return;
+        armed = true;
+        const auto record = [&](int k) {
+            ran[k] = true;
+            checkOut[k] = emulator.WaitForFrames(2, 150ms);
+        };
+        QTimer::singleShot(0, &scope, [record] { record(0); });
+        QMetaObject::invokeMethod(
+            &scope, [record] { record(1); }, Qt::QueuedConnection);
+    });
+    Click();
+    EXPECT_EQ(Log(), InDownloadMode());
+    EXPECT_TRUE(ran[0] && ran[1]);
+    EXPECT_FALSE(checkOut[0] || checkOut[1]);
 }
 
 TEST_F(DownloadCommand, CancelledDialogOrEmptyName) {

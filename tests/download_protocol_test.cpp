@@ -6,6 +6,8 @@
 #include "download/HexReading.h"
 
 #include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -253,13 +255,59 @@ TEST_F(Download, ModeCheckAndBlockSizeFailuresSendNothingMore) {
     }
 }
 
-TEST_F(Download, SlowAnswersWithinTheirLimitsAreTaken) {
+TEST_F(Download, AnswersAroundTheirLimits) {
     // Limits: 500 ms for the check and the block size, 1.5 s a block, 1 s for the finish.
-    emulator.QueueDownloadReply(0x00, emu::Reply::Frame({0xE0}, 350ms));
-    emulator.QueueDownloadReply(0x01, emu::Reply::Frame({0x08}, 350ms));
-    emulator.QueueDownloadReply(0x02, emu::Reply::Frame({0xE0}, 1200ms));
-    emulator.QueueDownloadReply(0x03, emu::Reply::Frame({0xE0}, 800ms));
-    EXPECT_EQ(Run(HexData(0x0000, Counting(16)) + HexEnd), 0);
+    // Inside at about 80 % of the limit, past at about 130 %: a limit that long fails.
+    const struct {
+        const char* what;
+        std::uint8_t sub;
+        std::uint8_t data;
+        std::chrono::milliseconds delay;
+        int result;
+        std::size_t sent;
+    } cases[] = {
+        {"check inside", 0x00, 0xE0, 400ms, 0, 4},  {"check past", 0x00, 0xE0, 650ms, 1, 1},
+        {"size inside", 0x01, 0x08, 400ms, 0, 4},   {"size past", 0x01, 0x08, 650ms, 1, 2},
+        {"block inside", 0x02, 0xE0, 1200ms, 0, 4}, {"block past", 0x02, 0xE0, 1950ms, 1, 3},
+        {"finish inside", 0x03, 0xE0, 800ms, 0, 4}, {"finish past", 0x03, 0xE0, 1300ms, 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        emulator.ClearFrames();
+        emulator.QueueDownloadReply(c.sub, emu::Reply::Frame({c.data}, c.delay));
+        EXPECT_EQ(Run(HexData(0x0000, Counting(16)) + HexEnd), c.result);
+        ASSERT_TRUE(emulator.WaitForLastAnswer(3000ms));
+        EXPECT_EQ(Sent().size(), c.sent);
+        EXPECT_EQ(Sent().back()[4], c.result == 0 ? 0x03 : c.sub);
+    }
+}
+
+// The pause before a block and before the finish is a plain sleep: a zero-time timer and a
+// posted event, started as the bar counts the block before, wait for the next reply's wait,
+// so the next frame is out by the time they run.
+TEST_F(Download, PausesHandleNoMessages) {
+    // Slow enough that the reply waits get to handle messages at all.
+    for (const std::uint8_t sub : {0x02, 0x02, 0x03})
+        emulator.QueueDownloadReply(sub, emu::Reply::Frame({0xE0}, 100ms));
+    bool nextOut[2][2] = {};
+    QObject scope; // ends every connection and pending call below with the test
+    QObject::connect(form->ProgBarMain, &QProgressBar::valueChanged, &scope, [&](int value) {
+        // The HEX reading counts lines on the same bar, before any block is out.
+        if (value < 1 || value > 2 || emulator.BlockAddresses().size() < std::size_t(value))
+            return;
+        // Check, block size, then block 0, block 1 and the finish.
+        const std::size_t next = 3 + value;
+        bool* out = nextOut[value - 1];
+        QTimer::singleShot(0, &scope,
+                           [&, out, next] { out[0] = emulator.WaitForFrames(next, 1s); });
+        QMetaObject::invokeMethod(
+            &scope, [&, out, next] { out[1] = emulator.WaitForFrames(next, 1s); },
+            Qt::QueuedConnection);
+    });
+    ASSERT_EQ(Run(HexData(0x0000, Counting(16)) + HexData(0x0100, Counting(16)) + HexEnd), 0);
+    ASSERT_EQ(Sent().size(), 5u);
+    EXPECT_TRUE(nextOut[0][0] && nextOut[0][1]) << "before block 1";
+    EXPECT_TRUE(nextOut[1][0] && nextOut[1][1]) << "before the finish";
 }
 
 TEST_F(Download, ModeCheckTakesAnyGoodReply) {

@@ -595,6 +595,13 @@ bool Emulator::WaitForFrames(std::size_t count, milliseconds timeout) const {
     return impl_->cv.wait_for(lock, timeout, [&] { return impl_->frames.size() >= count; });
 }
 
+bool Emulator::WaitForLastAnswer(milliseconds timeout) const {
+    std::unique_lock lock(impl_->mu);
+    return impl_->cv.wait_for(lock, timeout, [&] {
+        return !impl_->frames.empty() && impl_->frames.back().answeredAt != impl_->frames.back().at;
+    });
+}
+
 int Emulator::LineBaud() const {
     std::lock_guard lock(impl_->mu);
     termios t{};

@@ -85,6 +85,9 @@ class Emulator {
     void ClearFrames();
     // True once at least `count` frames are recorded.
     bool WaitForFrames(std::size_t count, milliseconds timeout) const;
+    // True once the answer to the last recorded frame has been written. A late answer lands
+    // after the console gave up; waiting for it keeps it from meeting the next request.
+    bool WaitForLastAnswer(milliseconds timeout) const;
 
     // The baud rate that the console has set on the line (0 before it did).
     int LineBaud() const;

@@ -299,10 +299,15 @@ TEST_F(DownloadCommand, FailedDownloadLogsItsResult) {
         {"four refusals", GoodFile, 4, "ERROR exchange with BV!!!"},
         // Passes the check, which does not look at record types, but has no end record.
         {"no end record", HexData(0x0000, Counting(16)), 0, "ERROR HEX-FILE!!!"},
+        // Its checksum fits the three data bytes it holds, so only the reading refuses it.
+        {"a record shorter than its count",
+         HexData(0x0000, Counting(16)) + ":04030000001234B3\n" + HexEnd, 0, "ERROR HEX-FILE!!!"},
     };
+    const emu::Bytes GetBlockSize = {0x02, 0x03, 0x07, 0x50, 0x01, 0x3E, 0x7D};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ClearLog();
+        emulator.ClearFrames();
         for (int i = 0; i < c.refusals; ++i)
             emulator.QueueDownloadReply(0x02, emu::Reply::Frame({0xE1}));
         const std::string path = File("image.hex", c.file);
@@ -311,6 +316,13 @@ TEST_F(DownloadCommand, FailedDownloadLogsItsResult) {
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), c.line);
         EXPECT_NE(std::find(log.begin(), log.end(), "HEX-FILE - OK!"), log.end());
+        if (c.line == std::string("ERROR HEX-FILE!!!")) {
+            // Neither a block nor the finish.
+            std::vector<emu::Bytes> expected = UpToModeCheck();
+            expected.insert(expected.end(), {CheckMode, GetBlockSize});
+            EXPECT_FALSE(emulator.WaitForFrames(expected.size() + 1, 300ms));
+            EXPECT_EQ(Sent(), expected);
+        }
         EXPECT_EQ(form->ProgBarMain->value(), 0);
         EXPECT_FALSE(Held(path));
         EXPECT_TRUE(Unlocked());

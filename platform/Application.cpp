@@ -4,10 +4,17 @@
 #include "platform/HelpViewer.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 namespace platform {
+
+namespace {
+
+std::atomic<SleepObserver> sleepObserver{nullptr};
+
+} // namespace
 
 void ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -18,7 +25,13 @@ void ProcessMessagesOrWait() {
 }
 
 void Sleep(unsigned milliseconds) {
+    if (SleepObserver observer = sleepObserver.load())
+        observer(milliseconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void SetSleepObserver(SleepObserver observer) {
+    sleepObserver.store(observer);
 }
 
 void ShowException(const std::exception& error) {

@@ -16,6 +16,11 @@ void ProcessMessagesOrWait();
 // A plain sleep: no window message is handled meanwhile.
 void Sleep(unsigned milliseconds);
 
+// For tests: called by every Sleep on the sleeping thread just before it sleeps, with its
+// milliseconds; null, the default, for none.
+using SleepObserver = void (*)(unsigned milliseconds);
+void SetSleepObserver(SleepObserver observer);
+
 // Shows an exception that escaped a handler, as the application object does: a box with
 // the exception's message.
 void ShowException(const std::exception& error);

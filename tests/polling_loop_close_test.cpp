@@ -28,6 +28,24 @@ class PollingLoopWindows : public PollingFixture {
             });
     }
 
+    // Runs the application's message loop as the program does, with the window closing it,
+    // until it ends; true when a watchdog had to end a loop that ignored the close.
+    bool ExecUntilClosed() {
+        QObject::connect(form, &TMainForm::Closed, qApp, &QApplication::quit);
+        bool overran = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            overran = true;
+            form->PollActive = false;
+            QApplication::quit();
+        });
+        watchdog.start(10000);
+        QApplication::exec();
+        watchdog.stop();
+        return overran;
+    }
+
     std::size_t Polls() const {
         std::size_t n = 0;
         for (const auto& f : Sent())
@@ -42,23 +60,12 @@ TEST_F(PollingLoopWindows, ConfirmedCloseEndsTheLoopAfterItsCycleAndTheProgramEn
     form->CmbBoxPoll->setCurrentIndex(1); // "Stack"
     emulator.SetPollStatus(stEscrow, 2);
     form->show();
-    QObject::connect(form, &TMainForm::Closed, qApp, &QApplication::quit);
     dialogs.answers.push_back(platform::BoxButton::Ok);
     OnPoll(3, [this] { form->close(); });
 
-    // A loop that ignores the close is ended from here, so that the test fails, not hangs.
-    bool overran = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        overran = true;
-        form->PollActive = false;
-        QApplication::quit();
-    });
-    watchdog.start(10000);
+    // A loop that ignores the close is ended by a watchdog, so that the test fails, not hangs.
     QTimer::singleShot(0, form->BtnStartPoll, &QAbstractButton::click);
-    QApplication::exec();
-    watchdog.stop();
+    const bool overran = ExecUntilClosed();
     emulator.OnRequest(nullptr);
 
     EXPECT_FALSE(overran);
@@ -83,6 +90,34 @@ TEST_F(PollingLoopWindows, ConfirmedCloseEndsTheLoopAfterItsCycleAndTheProgramEn
     while (clock.elapsed() < 300)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(FrameNames(Sent()), expected);
+}
+
+// The close confirmed while the start's reset waits for its reply: the loop returns at the
+// start of its first cycle, before any poll, and leaves the window locked.
+TEST_F(PollingLoopWindows, CloseConfirmedDuringTheStartResetSendsNoPoll) {
+    emulator.QueueReply(cmdReset, emu::Reply::Frame({0x00}, emu::milliseconds(150)));
+    form->show();
+    dialogs.answers.push_back(platform::BoxButton::Ok);
+    emulator.OnRequest([this](const emu::Bytes& frame) {
+        if (FrameName(frame) == "Reset")
+            PostToWindow(form, [this] { form->close(); });
+        // A loop that polls in spite of the close is ended here, so that the test fails, not
+        // hangs.
+        if (frame == PollFrame)
+            PostToWindow(form, [this] { form->PollActive = false; });
+    });
+
+    QTimer::singleShot(0, form->BtnStartPoll, &QAbstractButton::click);
+    const bool overran = ExecUntilClosed();
+    emulator.OnRequest(nullptr);
+
+    EXPECT_FALSE(overran);
+    EXPECT_EQ(dialogs.Texts(), Names{"Close the programm?"});
+    EXPECT_TRUE(form->StopRequest);
+    EXPECT_FALSE(emulator.WaitForFrames(2, emu::milliseconds(300)));
+    EXPECT_EQ(FrameNames(Sent()), Names{"Reset"});
+    EXPECT_FALSE(form->BtnStartPoll->isEnabled());
+    EXPECT_FALSE(form->BtnExit->isEnabled());
 }
 
 TEST_F(PollingLoopWindows, ModalWindowFromInsideTheLoopHoldsIt) {

@@ -2,6 +2,7 @@
 // the ways the loop starts and stops.
 #include "commands/StatusTables.h"
 #include "core/HexDump.h"
+#include "platform/Application.h"
 #include "platform/WinComm.h"
 #include "tests/support/PollingScript.h"
 
@@ -264,22 +265,36 @@ const auto refuse = [](std::uint8_t command) {
     return [command](emu::Emulator& e) { e.QueueReply(command, emu::Reply::InvalidCommand()); };
 };
 
-// The reply comes this long after the request; the limits lie well inside and outside.
+// The reply comes this long after the request.
 const auto slow = [](std::uint8_t command, emu::Bytes data, int ms) {
     return [command, data, ms](emu::Emulator& e) {
         e.QueueReply(command, emu::Reply::Frame(data, emu::milliseconds(ms)));
     };
 };
 
+// The loop's two reply limits, the poll's 30 (300 ms) and the readiness test's 200 (2 s),
+// each met by a reply just inside it and one just past it. Both lie within one step of the
+// limit (the poll's 25 and 35, the readiness test's 150 and 250), so that a limit one step
+// off either way misses the early reply or takes the late one; the distance to the limit
+// itself (30 ms for the poll, 200 and 300 ms for the readiness test) is for a busy machine.
+constexpr int PollInsideMs = 270, PollPastMs = 330;
+constexpr int ReadinessInsideMs = 1800, ReadinessPastMs = 2300;
+
 const std::vector<ScriptCase> ScriptCases{
-    {"PollReplyLimitIs300Ms",
-     {{stIdling, {}, slow(cmdPoll, {stIdling}, 200)},
-      {stIdling, {}, slow(cmdPoll, {stIdling}, 450)}},
-     {"Reset", "Poll", "Ack", "Poll"},
-     Lines{Sep, Sep, "* Idling", Sep, "Time-out!"}},
-    {"ReadinessTestWaitsUpTo2s",
-     {{stInitialize, {}, slow(cmdGetBillTable, LoopBillTable(), 1500)}},
+    {"PollReplyJustInsideItsLimitIsTaken",
+     {{stIdling, {}, slow(cmdPoll, {stIdling}, PollInsideMs)}},
+     {"Reset", "Poll", "Ack"},
+     Lines{Sep, Sep, "* Idling"}},
+    {"PollReplyJustPastItsLimitTimesOut",
+     {{stIdling, {}, slow(cmdPoll, {stIdling}, PollPastMs)}},
+     {"Reset", "Poll"},
+     Lines{Sep, Sep, "Time-out!"}},
+    {"ReadinessReplyJustInsideItsLimitIsTaken",
+     {{stInitialize, {}, slow(cmdGetBillTable, LoopBillTable(), ReadinessInsideMs)}},
      {"Reset", "Poll", "Ack", "GetBillTable", "Identification", "GetBillTable", "SetSecurity"}},
+    {"ReadinessReplyJustPastItsLimitTimesOut",
+     {{stInitialize, {}, slow(cmdGetBillTable, LoopBillTable(), ReadinessPastMs)}},
+     {"Reset", "Poll", "Ack", "GetBillTable"}},
     {"FailedPollBetweenIdlingsLogsIdlingAgain",
      {{stIdling}, {stIdling, {}, noPollReply}, {stIdling}},
      {"Reset", "Poll", "Ack", "Poll", "Poll", "Ack"},
@@ -288,6 +303,17 @@ const std::vector<ScriptCase> ScriptCases{
      {{stInitialize, {}, refuse(cmdGetBillTable)}, {stInitialize}, {stInitialize}},
      {"Reset", "Poll", "Ack", "GetBillTable", "Poll", "Ack", "GetBillTable", "Identification",
       "GetBillTable", "SetSecurity", "Poll", "Ack"}},
+    // The failed test sets LastState to 0, and the cycle's store puts Initialize back: the
+    // second Initialize gets neither a Separator nor a status line.
+    {"FailedReadinessTestStillStoresTheStatus",
+     {{stInitialize, {}, refuse(cmdGetBillTable)}, {stInitialize, {}, refuse(cmdGetBillTable)}},
+     {"Reset", "Poll", "Ack", "GetBillTable", "Poll", "Ack", "GetBillTable"},
+     Lines{Sep, Sep, "* Initialize", Sep, "Invalid command!", Sep, "Invalid command!"}},
+    // A power-up between two Initialize statuses leaves InitDone set: one sequence, not two.
+    {"PowerUpLeavesInitDoneSet",
+     {{stInitialize}, {stPowerUp}, {stInitialize}},
+     {"Reset", "Poll", "Ack", "GetBillTable", "Identification", "GetBillTable", "SetSecurity",
+      "Poll", "Ack", "Reset", "Poll", "Ack"}},
     {"UnitDisabledBeforeAnyInitializeEnablesNothing",
      {{stUnitDisabled}, {stUnitDisabled}, {stIdling}},
      {"Reset", "Poll", "Ack", "Poll", "Ack", "Poll", "Ack"}},
@@ -349,5 +375,98 @@ TEST_P(PollingScripts, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Reactions, PollingScripts, ::testing::ValuesIn(ScriptCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Row a for each of the three power-up statuses: the soft reset, and "Reset" locked again
+// after it (looked at in the Idling cycle that follows each).
+TEST_F(PollingLoop, EveryPowerUpStatusResetsAndLocksResetAgain) {
+    std::vector<bool> resetEnabled;
+    const auto look = [&resetEnabled](TMainForm& f) {
+        resetEnabled.push_back(f.BtnResetSoft->isEnabled());
+    };
+    RunPolls({
+        {stPowerUp},
+        {stIdling, {}, nullptr, look},
+        {stPowerUpWithBillInAcceptor},
+        {stIdling, {}, nullptr, look},
+        {stPowerUpWithBillInStacker},
+        {stIdling, {}, nullptr, look},
+    });
+
+    EXPECT_EQ(FrameNames(Sent()),
+              (Names{"Reset", "Poll", "Ack", "Reset", "Poll", "Ack", "Poll", "Ack", "Reset", "Poll",
+                     "Ack", "Poll", "Ack", "Reset", "Poll", "Ack"}));
+    EXPECT_EQ(resetEnabled, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(form->BtnResetSoft->isEnabled());
+}
+
+// Two loops one after the other in one window. The first ends with InitDone set and Idling
+// stored; the second starts with InitDone clear (its Unit Disabled, before any Initialize of
+// its own, enables nothing) and with LastState as the first left it (its first Idling is no
+// change: no Separator, no status line).
+TEST_F(PollingLoop, ASecondLoopClearsInitDoneAndKeepsLastState) {
+    RunPolls({{stInitialize}, {stIdling}});
+    ASSERT_EQ(FrameNames(Sent()), (Names{"Reset", "Poll", "Ack", "GetBillTable", "Identification",
+                                         "GetBillTable", "SetSecurity", "Poll", "Ack"}));
+    ASSERT_EQ(form->LastState, stIdling);
+    ClearLog();
+    emulator.ClearFrames();
+
+    RunPolls({{stIdling}, {stUnitDisabled}});
+
+    EXPECT_EQ(FrameNames(Sent()), (Names{"Reset", "Poll", "Ack", "Poll", "Ack"}));
+    // The reset's 00 differs from Idling: a Separator before the reset's own; then only Unit
+    // Disabled is new.
+    EXPECT_EQ(Log(), (Lines{Sep, Sep, Sep, "* Unit Disabled"}));
+}
+
+// A failed poll is followed by the whole pause too: the next poll comes no sooner than the
+// time-out (300 ms from the request) and the ten sleeps of 10 ms after it.
+TEST_F(PollingLoop, FailedPollIsFollowedByThePause) {
+    RunPolls({{stIdling, {}, noPollReply}, {stIdling}});
+
+    const auto frames = emulator.Frames();
+    ASSERT_EQ(FrameNames(Sent()), (Names{"Reset", "Poll", "Poll", "Ack"}));
+    // 10 ms of the 400 are left to the line's own delay of the failed request.
+    EXPECT_GE(frames[2].at - frames[1].at, emu::milliseconds(300 + 100 - 10));
+}
+
+// The pause as its steps run: "S<ms>" as each platform Sleep starts (through the sleep
+// observer), "E" each time an event that posts itself again runs. One processing of the
+// pending events runs the event once (an event posted during a processing waits for the next
+// one), so a pause of ten plain sleeps, each followed by one processing, reads "S10E" ten
+// times; events handled during a sleep, only once at the end or before each sleep in place of
+// after it read otherwise. What comes before the first sleep is the reply waits' processing.
+std::string pauseTrace;
+bool reposting = false;
+
+void TraceSleep(unsigned ms) {
+    pauseTrace += "S" + std::to_string(ms);
+}
+
+void Repost(TMainForm* form) {
+    PostToWindow(form, [form] {
+        if (!reposting)
+            return;
+        pauseTrace += "E";
+        Repost(form);
+    });
+}
+
+TEST_F(PollingLoop, PauseIsTenSleepsEachFollowedByOneProcessing) {
+    pauseTrace.clear();
+    reposting = true;
+    Repost(form);
+    platform::SetSleepObserver(TraceSleep);
+    RunPolls({{stIdling}});
+    platform::SetSleepObserver(nullptr);
+    reposting = false;
+
+    const std::size_t first = pauseTrace.find('S');
+    ASSERT_NE(first, std::string::npos) << "no platform Sleep in the pause";
+    std::string expected;
+    for (int i = 0; i < 10; ++i)
+        expected += "S10E";
+    EXPECT_EQ(pauseTrace.substr(first), expected);
+}
 
 } // namespace

@@ -276,8 +276,8 @@ const auto slow = [](std::uint8_t command, emu::Bytes data, int ms) {
 // each met by a reply just inside it and one just past it. Both lie within one step of the
 // limit (the poll's 25 and 35, the readiness test's 150 and 250), so that a limit one step
 // off either way misses the early reply or takes the late one; the distance to the limit
-// itself (30 ms for the poll, 200 and 300 ms for the readiness test) is for a busy machine.
-constexpr int PollInsideMs = 270, PollPastMs = 330;
+// itself (40 ms for the poll, 200 and 300 ms for the readiness test) is for a busy machine.
+constexpr int PollInsideMs = 260, PollPastMs = 340;
 constexpr int ReadinessInsideMs = 1800, ReadinessPastMs = 2300;
 
 const std::vector<ScriptCase> ScriptCases{

@@ -51,7 +51,7 @@ std::chrono::nanoseconds ThreadCpuTime() {
 }
 
 // Writes chunks on the line from a thread of its own, each after its pause, while the test
-// thread reads; stops early when destroyed.
+// thread reads; stops early when destroyed. Notes when each write began and ended.
 class Sender {
   public:
     Sender(emu::Emulator& emulator, std::vector<emu::Chunk> chunks)
@@ -60,13 +60,34 @@ class Sender {
                   std::this_thread::sleep_for(chunk.delayBefore);
                   if (stop.stop_requested())
                       return;
+                  const auto began = Clock::now();
                   emulator.Send(chunk.bytes);
+                  writes_.push_back({began, Clock::now()});
               }
               done_ = true;
           }) {}
     bool Done() const { return done_; }
 
+    // Waits for the last chunk. Then: the longest time the line may have stood silent before
+    // a chunk that came after `from` (a chunk reaches the line between the start and the end
+    // of its write), and when the last write began.
+    Clock::duration LongestSilenceEndingAfter(Clock::time_point from) {
+        thread_.join();
+        Clock::duration longest{};
+        for (std::size_t i = 0; i < writes_.size(); ++i)
+            if (writes_[i].ended > from)
+                longest = std::max(longest,
+                                   writes_[i].ended - (i == 0 ? started_ : writes_[i - 1].began));
+        return longest;
+    }
+    Clock::time_point LastWriteBegan() const { return writes_.back().began; }
+
   private:
+    struct Write {
+        Clock::time_point began, ended;
+    };
+    const Clock::time_point started_ = Clock::now();
+    std::vector<Write> writes_;
     std::atomic<bool> done_{false};
     std::jthread thread_;
 };
@@ -239,16 +260,34 @@ TEST_F(ReadFrameTest, BytesWithShortGapsCompleteAfterTheLimit) {
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<std::uint8_t>(i);
     const Bytes frame = emu::MakeFrame(data);
-    // The first bytes are there at the start; the rest trickles in well past the limit.
-    emulator.Send(Bytes(frame.begin(), frame.begin() + 3));
-    Sender sender(
-        emulator,
-        emu::Reply::Split(Bytes(frame.begin() + 3, frame.end()), 2, milliseconds(3)).chunks);
-    std::array<std::uint8_t, 64> buffer{};
-    auto start = Clock::now();
-    EXPECT_EQ(Read(buffer, 2, cmdPoll), static_cast<int>(frame.size()));
-    EXPECT_GT(MsSince(start), 20);
-    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + frame.size()), frame);
+    const auto limit = milliseconds(20);
+    const auto readSlot = milliseconds(10);
+    // The bytes come 3 ms apart, but a loaded machine may hold the sending thread back for a
+    // whole read slot: then the line did stand silent past the limit and a time-out is right.
+    // Only a run whose sender shows such a silence ending past the limit is repeated; any
+    // other time-out fails.
+    for (int run = 0; run < 5; ++run) {
+        // The first bytes are there at the start; the rest trickles in well past the limit.
+        emulator.Send(Bytes(frame.begin(), frame.begin() + 3));
+        Sender sender(
+            emulator,
+            emu::Reply::Split(Bytes(frame.begin() + 3, frame.end()), 2, milliseconds(3)).chunks);
+        std::array<std::uint8_t, 64> buffer{};
+        const auto start = Clock::now();
+        const int result = Read(buffer, static_cast<int>(limit / milliseconds(10)), cmdPoll);
+        const auto silence = sender.LongestSilenceEndingAfter(start + limit);
+        if (result == rfTimeout && silence >= readSlot) {
+            PurgeComm(handle, PURGE_RXCLEAR);
+            continue;
+        }
+        EXPECT_EQ(result, static_cast<int>(frame.size()))
+            << "past the limit the line was never silent for more than "
+            << std::chrono::duration_cast<std::chrono::microseconds>(silence).count() << " us";
+        EXPECT_GT(sender.LastWriteBegan() - start, limit) << "the last byte came within the limit";
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + frame.size()), frame);
+        return;
+    }
+    GTEST_SKIP() << "the sending thread stood still for a read slot in every run";
 }
 
 TEST_F(ReadFrameTest, GapsLongerThanAReadSlotCompleteWithinTheLimitOnly) {

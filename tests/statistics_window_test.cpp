@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,9 @@ class Statistics : public ConsoleFixture {
     QTreeWidget* Tree() const { return StatisticForm->TreeView1; }
     bool ViewEnabled() const { return form->BtnViewStatistic->isEnabled(); }
     bool RequestEnabled() const { return form->BtnReqStat->isEnabled(); }
+    // The texts of the expanded and the selected nodes, depth first.
+    Lines Expanded() const { return Marked(&QTreeWidgetItem::isExpanded); }
+    Lines Selected() const { return Marked(&QTreeWidgetItem::isSelected); }
 
     void Request(emu::Reply reply) {
         emulator.QueueReply(cmdReadStatistic, std::move(reply));
@@ -129,6 +133,26 @@ class Statistics : public ConsoleFixture {
         });
         form->BtnViewStatistic->click();
         return shown;
+    }
+
+    // With no port open the request shows the error box and leaves both buttons on.
+    void RequestWithoutPort() {
+        CloseHandle(form->PortHandle);
+        form->PortHandle = nullptr;
+        form->BtnReqStat->click();
+        EXPECT_EQ(dialogs.Texts(), Lines{"Execute search and reset of the BV!"});
+        EXPECT_TRUE(RequestEnabled());
+        EXPECT_TRUE(ViewEnabled());
+        EXPECT_TRUE(Log().empty());
+    }
+
+  private:
+    Lines Marked(bool (QTreeWidgetItem::*marked)() const) const {
+        Lines texts;
+        for (QTreeWidgetItemIterator it(Tree()); *it != nullptr; ++it)
+            if (((*it)->*marked)())
+                texts.push_back((*it)->text(0).toLatin1().toStdString());
+        return texts;
     }
 };
 
@@ -166,6 +190,10 @@ TEST_F(Statistics, GoodReplyFillsTheTreeNodeForNode) {
     EXPECT_EQ(tree[41], "    20 Dollars");
     EXPECT_EQ(tree[42], "      Current Sample -  " + std::to_string(V16(rec, 2717 + 4)));
     EXPECT_EQ(tree.size(), TemplateLines().size() + 401 + 110 * 2);
+    // The nodes are only added: none is expanded, selected or made current.
+    EXPECT_EQ(Expanded(), Lines{});
+    EXPECT_EQ(Selected(), Lines{});
+    EXPECT_EQ(Tree()->currentItem(), nullptr);
 
     // Shown modally as it stands.
     bool modal = false;
@@ -313,6 +341,33 @@ TEST_F(Statistics, NodeCountsForOneTwentyAndNoDenomination) {
     }
 }
 
+// The record's texts are 8-bit: each byte shows as the Latin-1 character of its code, the last
+// one of the cut currency name included.
+TEST_F(Statistics, EightBitTextsShowAsTheirLatin1Characters) {
+    emu::StatisticsContent content = Dollars();
+    content.countryCode = "\xC4\xD6\xFC";
+    content.serialNumber = "\xE9\xFF\xA7SN-\xC4\xD6\xFC-42";
+    content.currencyName = "Kr\xF3n\xE4\xFC. \xCDsland";
+    const Bytes rec = emu::StatisticsRecord(content);
+    Request(emu::Reply::Frame(rec));
+
+    auto text = [&](int root, std::initializer_list<int> path) {
+        const QTreeWidgetItem* item = Tree()->topLevelItem(root);
+        for (int i : path)
+            item = item->child(i);
+        return item->text(0).toStdU16String();
+    };
+    EXPECT_EQ(text(0, {}), u"Country Code -  \u00C4\u00D6\u00FC");
+    EXPECT_EQ(text(4, {}), u"Serial number: \u00E9\u00FF\u00A7SN-\u00C4\u00D6\u00FC-42");
+    EXPECT_EQ(text(5, {1, 0}), u"10 Kr\u00F3n\u00E4\u00FCs");
+    EXPECT_EQ(text(6, {1, 1}), u"20 Kr\u00F3n\u00E4\u00FCs");
+    Lines info = DollarsInfo;
+    info[0] = "Country Code -  \xC4\xD6\xFC";
+    info[4] = "Serial number: " + content.serialNumber;
+    EXPECT_EQ(TreeLines(Tree()),
+              ExpectedTree(rec, info, {"10 Kr\xF3n\xE4\xFCs", "20 Kr\xF3n\xE4\xFCs"}));
+}
+
 struct Refusal {
     const char* name;
     emu::Reply reply;
@@ -372,20 +427,29 @@ TEST_F(Statistics, WrongTypeSendsTheRefusalCodeAndLeavesViewOff) {
 }
 
 TEST_F(Statistics, NoPortLeavesBothButtonsOnAndTheTemplateShown) {
-    CloseHandle(form->PortHandle);
-    form->PortHandle = nullptr;
-    form->BtnReqStat->click();
-    EXPECT_EQ(dialogs.Texts(), Lines{"Execute search and reset of the BV!"});
-    EXPECT_TRUE(RequestEnabled());
-    EXPECT_TRUE(ViewEnabled());
-    EXPECT_TRUE(Log().empty());
+    RequestWithoutPort();
     bool modal = false;
     EXPECT_EQ(ShowAndRead(modal), TemplateLines());
     EXPECT_TRUE(modal);
 }
 
+TEST_F(Statistics, NoPortLeavesAFilledTreeAsItWas) {
+    const Lines earlier = RequestGood(Dollars(), DollarsInfo, {"10 Dollars", "20 Dollars"});
+    RequestWithoutPort();
+    EXPECT_EQ(TreeLines(Tree()), earlier);
+}
+
 TEST_F(Statistics, SecondGoodRequestShowsOnlyTheNewRecord) {
     RequestGood(Dollars(), DollarsInfo, {"10 Dollars", "20 Dollars"});
+    // What the operator opened and picked in the window stays as it was.
+    QTreeWidgetItem* root500 = Tree()->topLevelItem(6);
+    QTreeWidgetItem* accepted500 = root500->child(0);
+    root500->setExpanded(true);
+    accepted500->setExpanded(true);
+    Tree()->setCurrentItem(accepted500);
+    const Lines opened{"Samples based on 500 inserted bills", "Number of accepted bills"};
+    ASSERT_EQ(Expanded(), opened);
+    ASSERT_EQ(Selected(), Lines{"Number of accepted bills"});
     emu::StatisticsContent second;
     second.countryCode = "EUR";
     second.type = 5;
@@ -399,6 +463,9 @@ TEST_F(Statistics, SecondGoodRequestShowsOnlyTheNewRecord) {
          "Date and time of last clearing : 2004/5/28 9:7:3", "Serial number: SN0000000001"},
         {"5new Euros"});
     EXPECT_EQ(TreeLines(Tree()), expected);
+    EXPECT_EQ(Expanded(), opened);
+    EXPECT_EQ(Selected(), Lines{"Number of accepted bills"});
+    EXPECT_EQ(Tree()->currentItem(), accepted500);
 }
 
 // "Request Statistics" waits its turn with the other port users; "View Statistics" does not.

@@ -54,12 +54,12 @@ using Clock = std::chrono::steady_clock;
 // Waits until the descriptor has a byte or the time is up; false on time-out or error.
 bool WaitReadable(int fd, Clock::time_point until, bool* failed) {
     for (;;) {
-        // Rounded up: a poll of 0 ms for the last fraction would spin.
+        // Rounded up: a poll of 0 ms for the last fraction would spin. A time already past
+        // (a thread held up before it looks) still takes one look: bytes that are there are
+        // read, as the queue holds them.
         auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-        if (left.count() < 0)
-            return false;
         pollfd p{fd, POLLIN, 0};
-        int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        int r = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0 || ((p.revents & (POLLERR | POLLNVAL | POLLHUP)) && !(p.revents & POLLIN))) {

@@ -9,9 +9,11 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -496,6 +498,39 @@ TEST_F(ReadFrameTest, OpenPortAppliesRateAndTimeouts) {
     EXPECT_EQ(count, 0u);
     EXPECT_GE(MsSince(start), 8);
     EXPECT_LE(MsSince(start), 1000);
+}
+
+// The reading thread held up inside a read until its time is up, here by a signal handler
+// that sleeps while the bytes arrive: the read still takes the bytes that are there, rather
+// than reporting an empty read while the line keeps bringing them.
+void SleepThroughTheRead(int) {
+    const timespec pause{0, 300'000'000};
+    ::nanosleep(&pause, nullptr);
+}
+
+TEST_F(ReadFrameTest, ReadHeldUpPastItsTimeTakesTheBytesThatAreThere) {
+    struct sigaction held {
+    }, before{};
+    held.sa_handler = SleepThroughTheRead; // no SA_RESTART: the wait ends with EINTR
+    ASSERT_EQ(::sigaction(SIGUSR1, &held, &before), 0);
+    COMMTIMEOUTS slow;
+    slow.ReadTotalTimeoutConstant = 200;
+    ASSERT_NE(SetCommTimeouts(handle, &slow), 0);
+
+    const pthread_t reader = ::pthread_self();
+    std::jthread sender([&] {
+        std::this_thread::sleep_for(milliseconds(20)); // the read is waiting by now
+        ::pthread_kill(reader, SIGUSR1);
+        std::this_thread::sleep_for(milliseconds(50)); // while the handler sleeps
+        emulator.Send({0x5A, 0xA5});
+    });
+    std::array<std::uint8_t, 2> bytes{};
+    DWORD count = 0;
+    ReadFile(handle, bytes.data(), 2, &count, nullptr);
+    sender.join();
+    ::sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(bytes, (std::array<std::uint8_t, 2>{0x5A, 0xA5}));
 }
 
 TEST_F(ReadFrameTest, PortIsExclusive) {

@@ -19,6 +19,6 @@ std::optional<std::span<const std::uint8_t>> TakeHexLine(std::span<const std::ui
 std::size_t HexRecordEnd(std::span<const std::uint8_t> line);
 
 // The number of the pair that holds a taken line's checksum: the last whole pair in front
-// of the line feed, a carriage return counted. Below 0 for a line of fewer than two record
-// characters. Pair k stands at line positions 1 + 2k and 2 + 2k.
+// of the line feed, a carriage return counted; -1 for a ':' directly followed by the line
+// feed. Pair k stands at line positions 1 + 2k and 2 + 2k.
 int HexChecksumPair(std::span<const std::uint8_t> line);

@@ -2,8 +2,10 @@
 
 #include "platform/ModemControlLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>

@@ -263,6 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"count 4 with three data bytes", ":04030000001234B3\n" + After},
         Refused{"count 4 with three data bytes, CR LF", ":04030000001234B3\r\n" + After},
         Refused{"count 1 with no data byte", HexRecord(0x0300, 0x00, {}, "\n", 1) + After},
+        Refused{"16-byte form with 15 data bytes",
+                HexRecord(0x0100, 0x00, Counting(15), "\n", 16) + After},
+        Refused{"16-byte form with 15 data bytes, CR LF",
+                HexRecord(0x0100, 0x00, Counting(15), "\r\n", 0x20) + After},
         // The checksum 00 would make the segment 0x1000, 01 the upper address 0x0001.
         Refused{"segment record with one byte", HexRecord(0x00ED, 0x02, {0x10}) + After},
         Refused{"linear record with one byte", HexRecord(0x00FA, 0x04, {0x00}) + After},

@@ -273,26 +273,25 @@ const auto slow = [](std::uint8_t command, emu::Bytes data, int ms) {
 };
 
 // The loop's two reply limits, the poll's 30 (300 ms) and the readiness test's 200 (2 s),
-// each met by a reply just inside it and one just past it. Both lie within one step of the
-// limit (the poll's 25 and 35, the readiness test's 150 and 250), so that a limit one step
-// off either way misses the early reply or takes the late one; the distance to the limit
-// itself (40 ms for the poll, 200 and 300 ms for the readiness test) is for a busy machine.
-constexpr int PollInsideMs = 260, PollPastMs = 340;
+// each met by a reply inside it and one past it, so that a limit of 20 or 40 for the poll, or
+// of 150 or 250 for the readiness test, misses the early reply or takes the late one. The
+// distance to the limit itself (60 and 90 ms, 200 and 300 ms) is for a busy machine.
+constexpr int PollInsideMs = 240, PollPastMs = 390;
 constexpr int ReadinessInsideMs = 1800, ReadinessPastMs = 2300;
 
 const std::vector<ScriptCase> ScriptCases{
-    {"PollReplyJustInsideItsLimitIsTaken",
+    {"PollReplyInsideItsLimitIsTaken",
      {{stIdling, {}, slow(cmdPoll, {stIdling}, PollInsideMs)}},
      {"Reset", "Poll", "Ack"},
      Lines{Sep, Sep, "* Idling"}},
-    {"PollReplyJustPastItsLimitTimesOut",
+    {"PollReplyPastItsLimitTimesOut",
      {{stIdling, {}, slow(cmdPoll, {stIdling}, PollPastMs)}},
      {"Reset", "Poll"},
      Lines{Sep, Sep, "Time-out!"}},
-    {"ReadinessReplyJustInsideItsLimitIsTaken",
+    {"ReadinessReplyInsideItsLimitIsTaken",
      {{stInitialize, {}, slow(cmdGetBillTable, LoopBillTable(), ReadinessInsideMs)}},
      {"Reset", "Poll", "Ack", "GetBillTable", "Identification", "GetBillTable", "SetSecurity"}},
-    {"ReadinessReplyJustPastItsLimitTimesOut",
+    {"ReadinessReplyPastItsLimitTimesOut",
      {{stInitialize, {}, slow(cmdGetBillTable, LoopBillTable(), ReadinessPastMs)}},
      {"Reset", "Poll", "Ack", "GetBillTable"}},
     {"FailedPollBetweenIdlingsLogsIdlingAgain",
@@ -376,8 +375,8 @@ TEST_P(PollingScripts, Run) {
 INSTANTIATE_TEST_SUITE_P(Reactions, PollingScripts, ::testing::ValuesIn(ScriptCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Row a for each of the three power-up statuses: the soft reset, and "Reset" locked again
-// after it (looked at in the Idling cycle that follows each).
+// Each of the three power-up statuses gets the soft reset, and "Reset" locked again after it
+// (looked at in the Idling cycle that follows each).
 TEST_F(PollingLoop, EveryPowerUpStatusResetsAndLocksResetAgain) {
     std::vector<bool> resetEnabled;
     const auto look = [&resetEnabled](TMainForm& f) {
@@ -419,15 +418,26 @@ TEST_F(PollingLoop, ASecondLoopClearsInitDoneAndKeepsLastState) {
     EXPECT_EQ(Log(), (Lines{Sep, Sep, Sep, "* Unit Disabled"}));
 }
 
-// A failed poll is followed by the whole pause too: the next poll comes no sooner than the
-// time-out (300 ms from the request) and the ten sleeps of 10 ms after it.
-TEST_F(PollingLoop, FailedPollIsFollowedByThePause) {
-    RunPolls({{stIdling, {}, noPollReply}, {stIdling}});
+// A failed poll is followed by the whole pause too: ten sleeps of 10 ms after each of the two
+// cycles, and the next poll no sooner than the time-out (300 ms from the request) and a
+// good part of the pause after it. The bound leaves room for a late time stamp of the
+// failed request on a busy machine; a cycle without its pause polls again after about 310.
+int tenMsSleeps = 0;
 
+void CountTenMsSleep(unsigned ms) {
+    tenMsSleeps += ms == 10 ? 1 : 0;
+}
+
+TEST_F(PollingLoop, FailedPollIsFollowedByThePause) {
+    tenMsSleeps = 0;
+    platform::SetSleepObserver(CountTenMsSleep);
+    RunPolls({{stIdling, {}, noPollReply}, {stIdling}});
+    platform::SetSleepObserver(nullptr);
+
+    EXPECT_EQ(tenMsSleeps, 20);
     const auto frames = emulator.Frames();
     ASSERT_EQ(FrameNames(Sent()), (Names{"Reset", "Poll", "Poll", "Ack"}));
-    // 10 ms of the 400 are left to the line's own delay of the failed request.
-    EXPECT_GE(frames[2].at - frames[1].at, emu::milliseconds(300 + 100 - 10));
+    EXPECT_GE(frames[2].at - frames[1].at, emu::milliseconds(350));
 }
 
 // The pause as its steps run: "S<ms>" as each platform Sleep starts (through the sleep

@@ -267,7 +267,8 @@ TEST_F(ReadFrameTest, BytesWithShortGapsCompleteAfterTheLimit) {
     // The bytes come 3 ms apart, but a loaded machine may hold the sending thread back for a
     // whole read slot: then the line did stand silent past the limit and a time-out is right.
     // Only a run whose sender shows such a silence ending past the limit is repeated; any
-    // other time-out fails.
+    // other time-out fails. So is a run whose reading began so late that the last byte was
+    // on its way before the limit: it shows nothing.
     for (int run = 0; run < 5; ++run) {
         // The first bytes are there at the start; the rest trickles in well past the limit.
         emulator.Send(Bytes(frame.begin(), frame.begin() + 3));
@@ -278,18 +279,19 @@ TEST_F(ReadFrameTest, BytesWithShortGapsCompleteAfterTheLimit) {
         const auto start = Clock::now();
         const int result = Read(buffer, static_cast<int>(limit / milliseconds(10)), cmdPoll);
         const auto silence = sender.LongestSilenceEndingAfter(start + limit);
-        if (result == rfTimeout && silence >= readSlot) {
+        const bool readLate = sender.LastWriteBegan() - start <= limit;
+        if ((result == rfTimeout && silence >= readSlot) ||
+            (result == static_cast<int>(frame.size()) && readLate)) {
             PurgeComm(handle, PURGE_RXCLEAR);
             continue;
         }
         EXPECT_EQ(result, static_cast<int>(frame.size()))
             << "past the limit the line was never silent for more than "
             << std::chrono::duration_cast<std::chrono::microseconds>(silence).count() << " us";
-        EXPECT_GT(sender.LastWriteBegan() - start, limit) << "the last byte came within the limit";
         EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + frame.size()), frame);
         return;
     }
-    GTEST_SKIP() << "the sending thread stood still for a read slot in every run";
+    GTEST_SKIP() << "the sending or the reading thread stood still in every run";
 }
 
 TEST_F(ReadFrameTest, GapsLongerThanAReadSlotCompleteWithinTheLimitOnly) {

@@ -28,9 +28,12 @@ class PollingLoopWindows : public PollingFixture {
             });
     }
 
-    // Runs the application's message loop as the program does, with the window closing it,
-    // until it ends; true when a watchdog had to end a loop that ignored the close.
-    bool ExecUntilClosed() {
+    // Clicks "Start Poll" inside the application's message loop, as the program runs it, with
+    // the window's closing ending that loop, and the close question answered OK. A loop that
+    // ignores the close is ended by a watchdog, so that the test fails, not hangs. Then the
+    // window has asked once, taken the stop and stays as the loop left it: locked.
+    void StartAndCloseInTheMessageLoop() {
+        dialogs.answers.push_back(platform::BoxButton::Ok);
         QObject::connect(form, &TMainForm::Closed, qApp, &QApplication::quit);
         bool overran = false;
         QTimer watchdog;
@@ -41,9 +44,16 @@ class PollingLoopWindows : public PollingFixture {
             QApplication::quit();
         });
         watchdog.start(10000);
+        QTimer::singleShot(0, form->BtnStartPoll, &QAbstractButton::click);
         QApplication::exec();
         watchdog.stop();
-        return overran;
+        emulator.OnRequest(nullptr);
+
+        EXPECT_FALSE(overran);
+        EXPECT_EQ(dialogs.Texts(), Names{"Close the programm?"});
+        EXPECT_TRUE(form->StopRequest);
+        EXPECT_FALSE(form->BtnStartPoll->isEnabled());
+        EXPECT_FALSE(form->BtnExit->isEnabled());
     }
 
     std::size_t Polls() const {
@@ -60,17 +70,9 @@ TEST_F(PollingLoopWindows, ConfirmedCloseEndsTheLoopAfterItsCycleAndTheProgramEn
     form->CmbBoxPoll->setCurrentIndex(1); // "Stack"
     emulator.SetPollStatus(stEscrow, 2);
     form->show();
-    dialogs.answers.push_back(platform::BoxButton::Ok);
     OnPoll(3, [this] { form->close(); });
+    StartAndCloseInTheMessageLoop();
 
-    // A loop that ignores the close is ended by a watchdog, so that the test fails, not hangs.
-    QTimer::singleShot(0, form->BtnStartPoll, &QAbstractButton::click);
-    const bool overran = ExecUntilClosed();
-    emulator.OnRequest(nullptr);
-
-    EXPECT_FALSE(overran);
-    EXPECT_EQ(dialogs.Texts(), Names{"Close the programm?"});
-    EXPECT_TRUE(form->StopRequest);
     EXPECT_FALSE(form->isVisible());
     // The third cycle ran to its end, reaction included; no poll came after it.
     const Names cycle{"Poll", "Ack", "Stack"};
@@ -78,9 +80,6 @@ TEST_F(PollingLoopWindows, ConfirmedCloseEndsTheLoopAfterItsCycleAndTheProgramEn
     for (int i = 0; i < 3; ++i)
         expected.insert(expected.end(), cycle.begin(), cycle.end());
     EXPECT_EQ(FrameNames(Sent()), expected);
-    // The window closes as the loop left it: locked.
-    EXPECT_FALSE(form->BtnStartPoll->isEnabled());
-    EXPECT_FALSE(form->BtnExit->isEnabled());
 
     delete form;
     form = nullptr;
@@ -97,7 +96,6 @@ TEST_F(PollingLoopWindows, ConfirmedCloseEndsTheLoopAfterItsCycleAndTheProgramEn
 TEST_F(PollingLoopWindows, CloseConfirmedDuringTheStartResetSendsNoPoll) {
     emulator.QueueReply(cmdReset, emu::Reply::Frame({0x00}, emu::milliseconds(150)));
     form->show();
-    dialogs.answers.push_back(platform::BoxButton::Ok);
     emulator.OnRequest([this](const emu::Bytes& frame) {
         if (FrameName(frame) == "Reset")
             PostToWindow(form, [this] { form->close(); });
@@ -107,17 +105,10 @@ TEST_F(PollingLoopWindows, CloseConfirmedDuringTheStartResetSendsNoPoll) {
             PostToWindow(form, [this] { form->PollActive = false; });
     });
 
-    QTimer::singleShot(0, form->BtnStartPoll, &QAbstractButton::click);
-    const bool overran = ExecUntilClosed();
-    emulator.OnRequest(nullptr);
+    StartAndCloseInTheMessageLoop();
 
-    EXPECT_FALSE(overran);
-    EXPECT_EQ(dialogs.Texts(), Names{"Close the programm?"});
-    EXPECT_TRUE(form->StopRequest);
     EXPECT_FALSE(emulator.WaitForFrames(2, emu::milliseconds(300)));
     EXPECT_EQ(FrameNames(Sent()), Names{"Reset"});
-    EXPECT_FALSE(form->BtnStartPoll->isEnabled());
-    EXPECT_FALSE(form->BtnExit->isEnabled());
 }
 
 TEST_F(PollingLoopWindows, ModalWindowFromInsideTheLoopHoldsIt) {
